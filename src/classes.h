@@ -1,0 +1,100 @@
+// The board, the settings and the state shared by the whole game.
+#ifndef QUARVELIN_CLASSES_H
+#define QUARVELIN_CLASSES_H
+
+#include <allegro.h>
+
+#include <atomic>
+#include <cstdint>
+
+// Stone types held in cell::type.  A level with k different stones deals
+// the types 1 to k.
+enum stone_type {
+    STONE_NONE = 0,
+    STONE_RAINBOW = 7,  // wildcard in rows, not in hexagons
+    STONE_BLACK = 8,    // never in a row; deleted by three whites in a row
+    STONE_WHITE = 9
+};
+
+// Directions of cell::neighbour, clockwise from the top.
+enum direction {
+    DIR_UP = 0,
+    DIR_UPPER_RIGHT = 1,
+    DIR_LOWER_RIGHT = 2,
+    DIR_DOWN = 3,
+    DIR_LOWER_LEFT = 4,
+    DIR_UPPER_LEFT = 5
+};
+
+constexpr int FIELD_CELLS = 125;
+constexpr int FIELD_COLUMNS = 11;
+
+// Size of the off-screen board bitmap `buffer`; it is copied to the screen
+// at (0, 0), so board and screen coordinates coincide.
+constexpr int BOARD_W = 348;
+constexpr int BOARD_H = 466;
+
+// One slot of the hexagonal board.  A plain record: the board is an array of
+// 125 of them, and the operations on the whole board are static members that
+// take the board's first cell.
+class cell {
+    int8_t flag;  // mark during a pass: 0 none, 1 row, 2 hexagon
+
+public:
+    cell* neighbour[6];
+    int type;
+    int x, y;  // top-left corner of the cell's picture
+
+    static bool flagged;
+    static bool flag_blacks;
+    static int next1, next2, next3;
+
+    static void create_field(cell* f);
+    static void empty(cell* f);
+    void draw(BITMAP* where);
+    static void draw_all(BITMAP* where, cell* f);
+
+    int mark() const { return flag; }
+    void set_mark(int n) { flag = static_cast<int8_t>(n); }
+};
+
+// Geometry of the board, as create_field lays it out.
+int column_cells(int col);        // number of cells in column col
+int column_first_index(int col);  // index of the top cell of column col
+int column_x(int col);
+int column_top_y(int col);
+
+// The user settings, kept in "allegro.cfg".
+struct globals {
+    int sfx_vol;
+    int music_vol;
+    int left_key;
+    int right_key;
+    int rotate_key;
+    int down_key;
+};
+
+// Reads the six settings from the current configuration file.  A value that
+// is missing or not a whole number gets its default; a volume outside 0..255
+// is clamped; a key code that is no Allegro scancode gets its default, so a
+// damaged file can neither crash the game nor leave it without a key.
+globals load_settings();
+// Stores the six settings; Allegro writes the file when it shuts down.
+void store_settings(const globals& settings);
+
+// Menu actions of the main dispatch loop.
+void do_scores();
+void do_extras();
+
+enum game_status { game_on, game_complete, timeout, full_field, total_breakdown, escape };
+
+extern globals g;
+extern DATAFILE* mydata;
+extern cell* field;
+extern BITMAP* buffer;
+extern std::atomic<int> tcount;
+extern std::atomic<int> seccount;
+extern std::atomic<bool> breakdown;
+extern int totscore;
+
+#endif

@@ -1,0 +1,105 @@
+// The entry function: start-up, the main dispatch loop and shutdown, and the
+// timer callbacks that drive the game's two clocks.
+#include "classes.h"
+#include "assets.h"
+#include "menus.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+
+// Called by Allegro's timer thread: they only count down.
+void my_timer() { tcount.fetch_sub(1); }
+END_OF_FUNCTION(my_timer)
+
+void my_second_timer() { seccount.fetch_sub(1); }
+END_OF_FUNCTION(my_second_timer)
+
+// Called on the window thread when the close button is pressed.  The four
+// Esc presses close whatever screen is open (up to four nested dialogs);
+// they are queued before the flag so that the screen sees them first.
+void my_total_breakdown() {
+    for (int i = 0; i < 4; i++) simulate_ukeypress(27, 0);
+    breakdown.store(true);
+}
+END_OF_FUNCTION(my_total_breakdown)
+
+namespace {
+
+constexpr int EXIT_BAD_ASSET_PACK = 2;
+
+void install_devices() {
+    install_allegro(SYSTEM_AUTODETECT, &errno, atexit);
+    install_keyboard();
+    install_timer();
+    install_mouse();
+    install_int(my_timer, 1);
+    install_int(my_second_timer, 1000);
+    install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, "");
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+}
+
+bool open_window() {
+    set_color_depth(32);
+    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 640, 480, 0, 0) != 0) {
+        allegro_message("Error setting 640x480x32 windowed gfx mode:\n%s\n", allegro_error);
+        return false;
+    }
+    set_window_title("Quarvelin 0.5");
+    set_close_button_callback(my_total_breakdown);
+    return true;
+}
+
+// Nothing past this point can run without the pack, so the message stays
+// until the player presses a key or closes the window.
+int report_bad_asset_pack() {
+    textout_centre_ex(screen, font, "Failed with data file!", 160, 96, makecol(0, 0, 0), -1);
+    readkey();
+    if (mydata) unload_datafile(mydata);
+    mydata = nullptr;
+    store_settings(g);
+    return EXIT_BAD_ASSET_PACK;
+}
+
+void dispatch(int main_com) {
+    switch (main_com) {
+    case 4: do_scores(); break;
+    case 5: do_extras(); break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+int main(int, char**) {
+    install_devices();
+    if (!open_window()) return -1;
+    breakdown.store(false);
+    gui_mouse_focus = 0;
+
+    set_config_file("allegro.cfg");
+    g = load_settings();
+    set_volume(g.sfx_vol, g.music_vol);
+
+    set_color_conversion(COLORCONV_NONE);
+    mydata = load_datafile("data.dat");
+    clear_to_color(screen, makecol(255, 255, 255));
+    if (!asset::pack_is_complete(mydata)) return report_bad_asset_pack();
+
+    field = new cell[FIELD_CELLS];
+    cell::create_field(field);
+    buffer = create_bitmap(BOARD_W, BOARD_H);
+    show_intro_screen();
+
+    int main_com;
+    do {
+        main_com = main_menu();
+        dispatch(main_com);
+    } while (main_com != 6 && !breakdown.load());
+
+    store_settings(g);
+    destroy_bitmap(buffer);
+    unload_datafile(mydata);
+    return 0;
+}
+END_OF_MAIN()

@@ -1,0 +1,2 @@
+#include "classes.h"
+#include <gtest/gtest.h>
