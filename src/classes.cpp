@@ -106,10 +106,16 @@ void cell::draw(BITMAP* where) {
     draw_trans_sprite(where, picture(index), x, y);
 }
 
-void cell::draw_all(BITMAP* where, cell* f) {
+void compose_board(cell* f) {
     blit(picture(asset::PLAY_SCREEN), buffer, 0, 0, 0, 0, BOARD_W, BOARD_H);
+    // In index order, so that a cell's picture covers the overlapping edges
+    // of those before it.
     for (int i = 0; i < FIELD_CELLS; i++) f[i].draw(buffer);
-    vsync();
+}
+
+void cell::draw_all(BITMAP* where, cell* f) {
+    compose_board(f);
+    vsync();  // copy between two frames, so the board never tears
     blit(buffer, where, 0, 0, 0, 0, BOARD_W, BOARD_H);
 }
 

@@ -58,6 +58,10 @@ public:
     void set_mark(int n) { flag = static_cast<int8_t>(n); }
 };
 
+// Paints the background and every cell into `buffer` (the first half of
+// cell::draw_all, which then copies `buffer` to the screen).
+void compose_board(cell* f);
+
 // Geometry of the board, as create_field lays it out.
 int column_cells(int col);        // number of cells in column col
 int column_first_index(int col);  // index of the top cell of column col

@@ -14,6 +14,10 @@ struct SampleData {
     int freq;                   // samples per second
     std::vector<uint8_t> data;  // the sample bytes, exactly as written to the pack
 };
+// Layout, as Allegro's datafile loader reads it (checked against a pack made
+// by the dat tool): mono; 8-bit samples are unsigned bytes; 16-bit samples
+// are unsigned little-endian words (silence 0x8000).  The header's <length>
+// counts samples, not bytes: data.size() / (bits / 8).
 
 // A MIDI piece as Allegro's datafile stores it: beat divisions and up to 32
 // tracks of raw MIDI event data (without the MTrk headers).

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Sets everything up on a fresh Debian 12 machine and starts the game.
+# The game runs in run/, which keeps your settings (allegro.cfg) and your
+# game log (games.txt) between runs.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+"$root/tools/setup.sh"
+
+if [ -z "${DISPLAY:-}" ]; then
+    echo "No display: start the game from a graphical session (DISPLAY is not set)." >&2
+    exit 1
+fi
+
+run_dir="$root/run"
+mkdir -p "$run_dir"
+cp "$root/build/data.dat" "$run_dir/data.dat"
+cd "$run_dir"
+exec "$root/build/quarvelin"
