@@ -195,3 +195,37 @@ TEST_F(CellDrawing, EmptyCellsAndUnknownMarksDrawNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The whole board bitmap, composed from an empty board (marks or not), is
+// the play screen's board area and nothing else.
+TEST_F(CellDrawing, AnEmptyBoardComposesAsThePlainBackground) {
+    buffer = create_bitmap_ex(32, BOARD_W, BOARD_H);
+    clear_to_color(buffer, 0xFFFFFF);
+    for (int i = 0; i < FIELD_CELLS; i++) f[i].set_mark(i % 3);
+    compose_board(f);
+    int stray = 0;
+    for (int y = 0; y < BOARD_H; y++)
+        for (int x = 0; x < BOARD_W; x++)
+            stray += (getpixel(buffer, x, y) & 0xFFFFFF) != FakePack::BACKGROUND;
+    EXPECT_EQ(stray, 0);
+    destroy_bitmap(buffer);
+    buffer = nullptr;
+}
+
+TEST_F(CellDrawing, HigherCellsAreDrawnOverLowerOnes) {
+    buffer = create_bitmap_ex(32, BOARD_W, BOARD_H);
+    // Cell 70 is the upper-right neighbour of cell 58: the right edge of
+    // 58's picture lies under the lower left of 70's.
+    f[58].type = 2;
+    f[70].type = 3;
+    compose_board(f);
+    const int overlap_x = f[70].x + 2, overlap_y = f[58].y + 1;
+    EXPECT_EQ(getpixel(buffer, overlap_x, overlap_y) & 0xFFFFFF,
+              FakePack::colour_of(asset::STONE_BASE + 3));
+    destroy_bitmap(buffer);
+    buffer = nullptr;
+}
+
+}  // namespace
