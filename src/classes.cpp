@@ -3,6 +3,7 @@
 #include "assets.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 
 // Program-wide state.  It lives here rather than beside main() so that the
@@ -21,6 +22,21 @@ bool cell::flag_blacks = false;
 int cell::next1 = 1;
 int cell::next2 = 2;
 int cell::next3 = 3;
+int cell::rings_found = 0;
+
+namespace {
+
+void play_effect(int index, int volume, int pan, int frequency, int loop) {
+    play_sample(static_cast<SAMPLE*>(mydata[index].dat), volume, pan, frequency, loop);
+}
+void stop_effect(int index) { stop_sample(static_cast<SAMPLE*>(mydata[index].dat)); }
+void show_board_on_screen(cell* f) { cell::draw_all(screen, f); }
+void pause_game(int ms) { rest(ms); }
+
+}  // namespace
+
+const game_effects real_effects = {play_effect, stop_effect, show_board_on_screen, pause_game};
+game_effects effects = real_effects;
 
 // ---------------------------------------------------------------------------
 // Geometry.  Column col has its left edge at 22 + 28 col.  The left half
@@ -117,6 +133,318 @@ void cell::draw_all(BITMAP* where, cell* f) {
     compose_board(f);
     vsync();  // copy between two frames, so the board never tears
     blit(buffer, where, 0, 0, 0, 0, BOARD_W, BOARD_H);
+}
+
+// ---------------------------------------------------------------------------
+// The falling block.
+
+namespace {
+
+constexpr int STONE_KINDS = 9;
+constexpr int PREVIEW_X = 358, PREVIEW_Y = 169, PREVIEW_W = 52, PREVIEW_H = 113;
+constexpr int PREVIEW_STONE_X = 367, PREVIEW_STONE_Y = 180;
+
+// A preview that would make a row along its own column by itself is dealt
+// again: three equal stones, two equal and a rainbow, or two rainbows.
+bool preview_is_acceptable(int a, int b, int c) {
+    int count[STONE_KINDS + 1] = {};
+    count[a]++;
+    count[b]++;
+    count[c]++;
+    int most = 0;
+    for (int n : count) most = n > most ? n : most;
+    if (most == 3) return false;
+    if (most == 2 && count[STONE_RAINBOW] == 1) return false;
+    return count[STONE_RAINBOW] != 2;
+}
+
+void draw_preview() {
+    blit(picture(asset::PLAY_SCREEN), screen, PREVIEW_X, PREVIEW_Y, PREVIEW_X, PREVIEW_Y,
+         PREVIEW_W, PREVIEW_H);
+    const int stones[3] = {cell::next1, cell::next2, cell::next3};
+    for (int i = 0; i < 3; i++)
+        draw_trans_sprite(screen, picture(asset::STONE_BASE + stones[i]), PREVIEW_STONE_X,
+                          PREVIEW_STONE_Y + asset::STONE_H * i);
+}
+
+// Moves the block one cell into the neighbouring column, half a cell lower:
+// `lower` is the direction of the new bottom cell, `upper` that of the cell
+// beside the old bottom one.
+int move_sideways(cell* f, int lower, int upper) {
+    cell* to_bottom = f->neighbour[lower];
+    if (!to_bottom || to_bottom->type != STONE_NONE) return 0;
+    // The gravity of the piles keeps the two cells above it free, and the
+    // board's outline guarantees that they exist.
+    cell* middle = f->neighbour[DIR_UP];
+    cell* top = middle->neighbour[DIR_UP];
+    cell* to_middle = f->neighbour[upper];
+    cell* to_top = to_middle->neighbour[DIR_UP];
+    to_bottom->type = f->type;
+    to_middle->type = middle->type;
+    to_top->type = top->type;
+    f->type = middle->type = top->type = STONE_NONE;
+    return 1;
+}
+
+}  // namespace
+
+void cell::deal_preview(int sc) {
+    do {
+        next1 = std::rand() % sc + 1;
+        next2 = std::rand() % sc + 1;
+        next3 = std::rand() % sc + 1;
+    } while (!preview_is_acceptable(next1, next2, next3));
+}
+
+cell* cell::start(cell* f, int sc) {
+    // The column is packed from the bottom: a free bottom spawn cell means
+    // that the two above it are free too.
+    if (f[SPAWN_BOTTOM].type != STONE_NONE) return nullptr;
+    f[SPAWN_TOP].type = next1;
+    f[SPAWN_MIDDLE].type = next2;
+    f[SPAWN_BOTTOM].type = next3;
+    deal_preview(sc);
+    draw_preview();
+    clear_keybuf();  // keys pressed for the previous block are not for this one
+    return &f[SPAWN_BOTTOM];
+}
+
+int cell::move_down(cell* f) {
+    cell* below = f->neighbour[DIR_DOWN];
+    if (!below || below->type != STONE_NONE) return 0;
+    cell* middle = f->neighbour[DIR_UP];
+    cell* top = middle->neighbour[DIR_UP];
+    below->type = f->type;
+    f->type = middle->type;
+    middle->type = top->type;
+    top->type = STONE_NONE;
+    return 1;
+}
+
+int cell::move_left(cell* f) { return move_sideways(f, DIR_LOWER_LEFT, DIR_UPPER_LEFT); }
+int cell::move_right(cell* f) { return move_sideways(f, DIR_LOWER_RIGHT, DIR_UPPER_RIGHT); }
+
+void cell::shift(cell* f) {
+    cell* middle = f->neighbour[DIR_UP];
+    cell* top = middle->neighbour[DIR_UP];
+    const int swapper = f->type;
+    f->type = top->type;
+    top->type = middle->type;
+    middle->type = swapper;
+}
+
+// ---------------------------------------------------------------------------
+// Rows and hexagons.
+
+namespace {
+
+constexpr int MARK_NONE = 0, MARK_ROW = 1, MARK_RING = 2;
+constexpr int LAST_CELL_WITH_RIGHT_ROWS = 103;  // columns 9 and 10 have none
+
+bool fits_row(const cell* c, int type) {
+    return c && (c->type == type || c->type == STONE_RAINBOW);
+}
+
+bool has_six_neighbours(const cell* c) {
+    for (cell* n : c->neighbour)
+        if (!n) return false;
+    return true;
+}
+
+// A hexagon is addressed through its upper-left member; its centre is that
+// member's lower-right neighbour, which must be an interior cell.
+bool is_ring_corner(const cell* c) {
+    return c->neighbour[DIR_LOWER_RIGHT] && has_six_neighbours(c->neighbour[DIR_LOWER_RIGHT]);
+}
+
+// Finishes a row or hexagon pass that marked something: the sound, the
+// board with its deletion pictures, and a pause given back to the block.
+void show_found(cell* f, int sample) {
+    effects.play(sample, 255, 128, 1000, 0);
+    effects.show_board(f);
+}
+
+void pause_for_player() {
+    effects.pause(PASS_PAUSE_MS);
+    tcount.fetch_add(PASS_PAUSE_MS);
+}
+
+void show_collapse(cell* f) {
+    effects.show_board(f);
+    pause_for_player();
+}
+
+}  // namespace
+
+void cell::set_flag(cell* f, int n) {
+    for (int i = 0; i < FIELD_CELLS; i++) f[i].flag = static_cast<int8_t>(n);
+}
+
+void cell::drop_down(cell* f) {
+    while (f->neighbour[DIR_UP] && f->neighbour[DIR_UP]->type != STONE_NONE) {
+        f->type = f->neighbour[DIR_UP]->type;
+        f = f->neighbour[DIR_UP];
+    }
+    f->type = STONE_NONE;
+}
+
+void cell::check_triplet(cell* f, int neighb) {
+    // A row never starts with a wildcard or a black stone; a row with a
+    // rainbow stone at one end is found from its other end.
+    if (f->type == STONE_NONE || f->type == STONE_RAINBOW || f->type == STONE_BLACK) return;
+    cell* second = f->neighbour[neighb];
+    if (!fits_row(second, f->type)) return;
+    cell* third = second->neighbour[neighb];
+    if (!fits_row(third, f->type)) return;
+    f->flag = second->flag = third->flag = MARK_ROW;
+    flagged = true;
+    if (f->type == STONE_WHITE && second->type == STONE_WHITE && third->type == STONE_WHITE)
+        flag_blacks = true;
+}
+
+int cell::check_triplets(cell* f) {
+    flag_blacks = false;
+    flagged = false;
+    set_flag(f, MARK_NONE);
+    static const int all_directions[] = {1, 2, 3, 4, 5, 0};
+    static const int left_and_vertical[] = {0, 3, 4, 5};
+    for (int i = 0; i < FIELD_CELLS; i++) {
+        if (i <= LAST_CELL_WITH_RIGHT_ROWS)
+            for (int d : all_directions) check_triplet(&f[i], d);
+        else
+            for (int d : left_and_vertical) check_triplet(&f[i], d);
+    }
+    const bool found = flagged;
+    if (found) {
+        show_found(f, asset::ROW_SAMPLE);
+        pause_for_player();
+    }
+    // Ascending order deletes exactly the marked stones: a deletion only
+    // moves stones into cells the loop has passed, and marks stay with cells.
+    int deleted = 0;
+    for (int i = 0; i < FIELD_CELLS; i++) {
+        if (f[i].flag == MARK_ROW || (flag_blacks && f[i].type == STONE_BLACK)) {
+            deleted++;
+            drop_down(&f[i]);
+        }
+    }
+    set_flag(f, MARK_NONE);
+    if (found) show_collapse(f);
+    return deleted;
+}
+
+void cell::check_ring() {
+    if (type == STONE_NONE) return;
+    cell* upper_right = neighbour[DIR_UPPER_RIGHT];
+    cell* lower_right = neighbour[DIR_LOWER_RIGHT];
+    cell* down = neighbour[DIR_DOWN];
+    // The other five members, clockwise from the top of the hexagon after
+    // this one; plain equality: no wildcard in a hexagon.
+    cell* members[5] = {upper_right, upper_right->neighbour[DIR_LOWER_RIGHT],
+                        lower_right->neighbour[DIR_LOWER_RIGHT], down,
+                        down->neighbour[DIR_LOWER_RIGHT]};
+    for (cell* m : members)
+        if (m->type != type) return;
+    flag = MARK_RING;
+    flagged = true;
+    for (cell* m : members) m->flag = MARK_RING;
+    lower_right->flag = MARK_RING;  // the centre goes too, whatever it holds
+    rings_found++;
+}
+
+int cell::check_rings(cell* f) {
+    flagged = false;
+    rings_found = 0;
+    set_flag(f, MARK_NONE);
+    for (int i = 0; i < FIELD_CELLS; i++)
+        if (is_ring_corner(&f[i])) f[i].check_ring();
+    const bool found = flagged;
+    if (found) {
+        show_found(f, asset::RING_SAMPLE);
+        effects.stop(asset::TEN_SECONDS_SAMPLE);
+        pause_for_player();
+    }
+    int deleted = 0;
+    for (int i = 0; i < FIELD_CELLS; i++) {
+        if (f[i].flag == MARK_RING) {
+            deleted++;
+            drop_down(&f[i]);
+        }
+    }
+    set_flag(f, MARK_NONE);
+    if (found) show_collapse(f);
+    return deleted;
+}
+
+// Every pass that deletes something is one turn.  A turn of t stones earns
+// t (t - 1) points when t is above 3.  A hexagon pass credits what it
+// deleted the same way -- one hexagon is 7 stones and 42 points, two that
+// share their two middle stones 12 stones and 132 points -- and each
+// hexagon it found adds the level's bonus seconds.
+void cell::resolve(cell* f, int& stones_left, int bsp_ring) {
+    for (;;) {
+        int t;
+        while ((t = check_rings(f)) > 0) {
+            stones_left -= t;
+            totscore += t * (t - 1);
+            seccount.fetch_add(rings_found * bsp_ring);
+        }
+        t = check_triplets(f);
+        if (t == 0) return;
+        stones_left -= t;
+        if (t > 3) totscore += t * (t - 1);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The counters beside the board.
+
+namespace {
+
+constexpr int COUNTER_H = 46;
+constexpr int COUNTER_TEXT_X = 10, COUNTER_TEXT_Y = 5;
+constexpr int NEVER_SHOWN = INT_MIN;
+
+struct counter {
+    int x, y, w;
+    int shown;  // the value on the screen
+};
+
+counter time_counter = {448, 203, 91, 0};
+counter stones_counter = {448, 290, 91, 0};
+counter score_counter = {448, 377, 162, -1};
+
+// Draws `value` in the counter's box unless it is already there.  The box
+// is composed in the corner of `buffer`, which the board always repaints
+// whole, and copied to the screen in one piece.
+bool show_counter(counter& c, int value) {
+    if (value == c.shown) return false;
+    blit(picture(asset::PLAY_SCREEN), buffer, c.x, c.y, 0, 0, c.w, COUNTER_H);
+    textprintf_ex(buffer, static_cast<FONT*>(mydata[asset::COUNTER_FONT].dat), COUNTER_TEXT_X,
+                  COUNTER_TEXT_Y, -1, -1, "%d", value);
+    blit(buffer, screen, 0, 0, c.x, c.y, c.w, COUNTER_H);
+    c.shown = value;
+    return true;
+}
+
+}  // namespace
+
+void print_time() {
+    const int value = seccount.load();
+    if (!show_counter(time_counter, value)) return;
+    if (value == 10) {
+        effects.play(asset::TEN_SECONDS_SAMPLE, 255, 128, 1000, 0);
+        effects.play(asset::TICK_SAMPLE, 255, 128, 700, 1);
+    }
+    if (value <= 5) effects.play(asset::BEEP_SAMPLE, 255, 128, 1000, 0);
+}
+
+void print_stones(int stones) { show_counter(stones_counter, stones); }
+
+void print_score() { show_counter(score_counter, totscore); }
+
+void forget_counters() {
+    time_counter.shown = stones_counter.shown = score_counter.shown = NEVER_SHOWN;
 }
 
 // ---------------------------------------------------------------------------

@@ -49,14 +49,65 @@ public:
     static bool flag_blacks;
     static int next1, next2, next3;
 
+    // The board.
     static void create_field(cell* f);
     static void empty(cell* f);
     void draw(BITMAP* where);
     static void draw_all(BITMAP* where, cell* f);
 
+    // The falling block, known by its bottom cell f.
+    static cell* start(cell* f, int sc);
+    static int move_down(cell* f);
+    static int move_left(cell* f);
+    static int move_right(cell* f);
+    static void shift(cell* f);
+    static void deal_preview(int sc);
+
+    // Rows and hexagons.
+    static int check_triplets(cell* f);
+    static void check_triplet(cell* f, int neighb);
+    static int check_rings(cell* f);
+    void check_ring();
+    static void drop_down(cell* f);
+    static void set_flag(cell* f, int n);
+    static void resolve(cell* f, int& stones_left, int bsp_ring);
+
+    // Hexagons found by the last hexagon pass.
+    static int rings_found;
+
     int mark() const { return flag; }
     void set_mark(int n) { flag = static_cast<int8_t>(n); }
 };
+
+// The spawn cells: the three top cells of the middle column.
+constexpr int SPAWN_TOP = 56;
+constexpr int SPAWN_MIDDLE = 57;
+constexpr int SPAWN_BOTTOM = 58;
+
+// The pause after each step of a row or hexagon pass, which lets the player
+// see what vanishes; the block's fall countdown gets it back.
+constexpr int PASS_PAUSE_MS = 400;
+
+// What the passes and the counters do to the world outside the board: sounds,
+// the board on the screen, pauses.  Tests replace them to run passes at once
+// and to listen in; the game uses the real ones.
+struct game_effects {
+    void (*play)(int index, int volume, int pan, int frequency, int loop);
+    void (*stop)(int index);
+    void (*show_board)(cell* f);
+    void (*pause)(int ms);
+};
+extern game_effects effects;
+extern const game_effects real_effects;
+
+// The three counters beside the board.  Each is redrawn only when its value
+// has changed since it was last drawn.
+void print_time();
+void print_stones(int stones);
+void print_score();
+// Forgets the values the counters last drew, so that each is drawn afresh
+// on its next call (the play screen under them has just been repainted).
+void forget_counters();
 
 // Paints the background and every cell into `buffer` (the first half of
 // cell::draw_all, which then copies `buffer` to the screen).
