@@ -397,6 +397,22 @@ void cell::resolve(cell* f, int& stones_left, int bsp_ring) {
 }
 
 // ---------------------------------------------------------------------------
+// The clocks, and the window's close button.
+
+// Called by Allegro's timer thread: they only count down.
+void my_timer() { tcount.fetch_sub(1); }
+
+void my_second_timer() { seccount.fetch_sub(1); }
+
+// Called on the window's thread.  The four Esc presses close whatever
+// screen is open (up to four nested dialogs); they are queued before the
+// flag is raised, so that whoever sees the flag finds them waiting.
+void my_total_breakdown() {
+    for (int i = 0; i < 4; i++) simulate_ukeypress(27, 0);
+    breakdown.store(true);
+}
+
+// ---------------------------------------------------------------------------
 // The counters beside the board.
 
 namespace {

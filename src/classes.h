@@ -100,6 +100,12 @@ struct game_effects {
 extern game_effects effects;
 extern const game_effects real_effects;
 
+// The clocks' timer callbacks (every millisecond, every second) and the
+// window's close-button callback.
+void my_timer();
+void my_second_timer();
+void my_total_breakdown();
+
 // The three counters beside the board.  Each is redrawn only when its value
 // has changed since it was last drawn.
 void print_time();

@@ -1,5 +1,4 @@
-// The entry function: start-up, the main dispatch loop and shutdown, and the
-// timer callbacks that drive the game's two clocks.
+// The entry function: start-up, the main dispatch loop and shutdown.
 #include "classes.h"
 #include "assets.h"
 #include "menus.h"
@@ -7,22 +6,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
-
-// Called by Allegro's timer thread: they only count down.
-void my_timer() { tcount.fetch_sub(1); }
-END_OF_FUNCTION(my_timer)
-
-void my_second_timer() { seccount.fetch_sub(1); }
-END_OF_FUNCTION(my_second_timer)
-
-// Called on the window thread when the close button is pressed.  The four
-// Esc presses close whatever screen is open (up to four nested dialogs);
-// they are queued before the flag so that the screen sees them first.
-void my_total_breakdown() {
-    for (int i = 0; i < 4; i++) simulate_ukeypress(27, 0);
-    breakdown.store(true);
-}
-END_OF_FUNCTION(my_total_breakdown)
 
 namespace {
 

@@ -42,6 +42,9 @@ FakePack::FakePack() : objects(asset::COUNT + 1) {
         if (shape.kind == asset::Kind::RgbaBitmap || shape.kind == asset::Kind::Bitmap32) {
             obj.type = DAT_BITMAP;
             obj.dat = solid_picture(shape);
+        } else if (shape.kind == asset::Kind::ColourFont) {
+            obj.type = DAT_FONT;
+            obj.dat = font;  // Allegro's own: enough to draw digits
         } else {
             obj.type = DAT_DATA;
         }
@@ -56,4 +59,14 @@ FakePack::~FakePack() {
     for (DATAFILE& obj : objects)
         if (obj.type == DAT_BITMAP) destroy_bitmap(static_cast<BITMAP*>(obj.dat));
     mydata = nullptr;
+}
+
+FakePack::Screen::Screen() : saved(screen) {
+    screen = create_bitmap_ex(32, 640, 480);
+    clear_to_color(screen, 0);
+}
+
+FakePack::Screen::~Screen() {
+    destroy_bitmap(screen);
+    screen = saved;
 }

@@ -1,5 +1,7 @@
 // An asset pack made in memory for tests that draw: every picture is one
 // solid, opaque colour of its own, so a pixel tells which picture was drawn.
+// Its fonts are Allegro's built-in font; it has no sounds (tests listen
+// through an EffectsRecorder instead).
 #ifndef TESTS_FAKE_PACK_H
 #define TESTS_FAKE_PACK_H
 
@@ -20,6 +22,17 @@ public:
 
     // The colour (0xRRGGBB) that fills picture `index`.
     static int colour_of(int index);
+
+    // A 640x480 memory bitmap standing in for the screen while it lives.
+    class Screen {
+    public:
+        Screen();
+        ~Screen();
+        int rgb(int x, int y) const { return getpixel(screen, x, y) & 0xFFFFFF; }
+
+    private:
+        BITMAP* saved;
+    };
 
 private:
     std::vector<DATAFILE> objects;
