@@ -1,6 +1,7 @@
-// How long one redraw of a full board takes: compose it in the board bitmap
-// and copy that to a screen-sized bitmap (the wait for the retrace is left
-// out: it measures the display, not the game).
+// The board's costs without the display: one redraw of a full board, and
+// one full resolution of a crowded board after a landing.  Waits for the
+// retrace and the passes' pauses are left out (the pauses are reported as
+// a count): they measure the clock, not the game.
 #include "assets.h"
 #include "classes.h"
 
@@ -9,9 +10,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <vector>
 
 namespace {
+
+BITMAP* screen_copy = nullptr;
+int pauses = 0;
 
 void fill_every_cell(cell* f) {
     for (int i = 0; i < FIELD_CELLS; i++) f[i].type = 1 + i % 9;
@@ -21,31 +26,82 @@ void BM_RedrawFullBoard(benchmark::State& state) {
     std::vector<cell> board(FIELD_CELLS);
     cell::create_field(board.data());
     fill_every_cell(board.data());
-    BITMAP* target = create_bitmap_ex(32, 640, 480);
     for (auto _ : state) {
         compose_board(board.data());
-        blit(buffer, target, 0, 0, 0, 0, BOARD_W, BOARD_H);
+        blit(buffer, screen_copy, 0, 0, 0, 0, BOARD_W, BOARD_H);
         benchmark::ClobberMemory();
     }
-    destroy_bitmap(target);
 }
 BENCHMARK(BM_RedrawFullBoard)->Unit(benchmark::kMicrosecond);
+
+// Boards three quarters full of stones of the nine kinds, each with a block
+// landed on its highest column: most of them set off a few passes.
+std::vector<std::vector<int>> crowded_boards(int count) {
+    std::mt19937 random(1215);
+    std::vector<std::vector<int>> boards;
+    std::vector<cell> board(FIELD_CELLS);
+    cell::create_field(board.data());
+    for (int n = 0; n < count; n++) {
+        std::vector<int> types(FIELD_CELLS, 0);
+        int first = 0;
+        for (int col = 0; col < FIELD_COLUMNS; col++) {
+            const int cells = column_cells(col);
+            const int height = cells * 3 / 4;
+            for (int k = 0; k < height; k++)
+                types[first + cells - 1 - k] = std::uniform_int_distribution<int>(1, 9)(random);
+            first += cells;
+        }
+        boards.push_back(types);
+    }
+    return boards;
+}
+
+void BM_ResolveCrowdedBoard(benchmark::State& state) {
+    std::vector<cell> board(FIELD_CELLS);
+    cell::create_field(board.data());
+    const auto boards = crowded_boards(64);
+    size_t next = 0;
+    long total_pauses = 0;
+    for (auto _ : state) {
+        const std::vector<int>& types = boards[next++ % boards.size()];
+        for (int i = 0; i < FIELD_CELLS; i++) board[i].type = types[i];
+        int stones_left = 1000;
+        pauses = 0;
+        cell::resolve(board.data(), stones_left, 10);
+        total_pauses += pauses;
+    }
+    state.counters["pauses"] =
+        benchmark::Counter(double(total_pauses), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ResolveCrowdedBoard)->Unit(benchmark::kMicrosecond);
+
+void no_sound(int, int, int, int, int) {}
+void no_stop(int) {}
+void show_without_retrace(cell* f) {
+    compose_board(f);
+    blit(buffer, screen_copy, 0, 0, 0, 0, BOARD_W, BOARD_H);
+}
+void count_pause(int) { pauses++; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     install_allegro(SYSTEM_NONE, &errno, atexit);
     set_color_conversion(COLORCONV_NONE);
-    mydata = load_datafile(QUARVELIN_DATA_FILE);
+    const char* pack = argc > 1 && argv[1][0] != '-' ? argv[1] : QUARVELIN_DATA_FILE;
+    mydata = load_datafile(pack);
     char why[160] = "";
     if (!asset::pack_is_complete(mydata, why, sizeof why)) {
-        std::fprintf(stderr, "cannot use %s: %s\n", QUARVELIN_DATA_FILE, why);
+        std::fprintf(stderr, "cannot use %s: %s\n", pack, why);
         return 1;
     }
     buffer = create_bitmap_ex(32, BOARD_W, BOARD_H);
+    screen_copy = create_bitmap_ex(32, 640, 480);
     set_alpha_blender();
+    effects = {no_sound, no_stop, show_without_retrace, count_pause};
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    destroy_bitmap(screen_copy);
     destroy_bitmap(buffer);
     unload_datafile(mydata);
     return 0;

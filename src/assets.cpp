@@ -1,5 +1,7 @@
 #include "assets.h"
 
+#include "classes.h"
+
 #include <allegro.h>
 
 #include <cstdarg>
@@ -163,5 +165,11 @@ bool pack_is_complete(const DATAFILE* pack, char* why, int why_size) {
         if (!object_matches(pack[i], shapes[i], why, why_size)) return false;
     return true;
 }
+
+BITMAP* bitmap(Index index) { return static_cast<BITMAP*>(mydata[index].dat); }
+FONT* font(Index index) { return static_cast<FONT*>(mydata[index].dat); }
+RGB* palette(Index index) { return static_cast<RGB*>(mydata[index].dat); }
+SAMPLE* sample(Index index) { return static_cast<SAMPLE*>(mydata[index].dat); }
+MIDI* midi(Index index) { return static_cast<MIDI*>(mydata[index].dat); }
 
 }  // namespace asset

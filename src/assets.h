@@ -4,7 +4,12 @@
 #ifndef QUARVELIN_ASSETS_H
 #define QUARVELIN_ASSETS_H
 
+struct BITMAP;
 struct DATAFILE;
+struct FONT;
+struct MIDI;
+struct RGB;
+struct SAMPLE;
 
 namespace asset {
 
@@ -89,6 +94,13 @@ constexpr int GAME_MUSIC_LOOP_END = 241;
 // and size of `shapes`.  On failure `why` (when not null) receives a short
 // description of the first mismatch.
 bool pack_is_complete(const DATAFILE* pack, char* why = nullptr, int why_size = 0);
+
+// Typed views of the loaded pack `mydata`.
+BITMAP* bitmap(Index index);
+FONT* font(Index index);
+RGB* palette(Index index);
+SAMPLE* sample(Index index);
+MIDI* midi(Index index);
 
 }  // namespace asset
 

@@ -1,9 +1,11 @@
 #include "classes.h"
 
 #include "assets.h"
+#include "menus.h"
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 // Program-wide state.  It lives here rather than beside main() so that the
@@ -27,9 +29,9 @@ int cell::rings_found = 0;
 namespace {
 
 void play_effect(int index, int volume, int pan, int frequency, int loop) {
-    play_sample(static_cast<SAMPLE*>(mydata[index].dat), volume, pan, frequency, loop);
+    play_sample(asset::sample(asset::Index(index)), volume, pan, frequency, loop);
 }
-void stop_effect(int index) { stop_sample(static_cast<SAMPLE*>(mydata[index].dat)); }
+void stop_effect(int index) { stop_sample(asset::sample(asset::Index(index))); }
 void show_board_on_screen(cell* f) { cell::draw_all(screen, f); }
 void pause_game(int ms) { rest(ms); }
 
@@ -56,7 +58,7 @@ constexpr int MIDDLE_COLUMN = 5;
 constexpr int NEIGHBOUR_DX[6] = {0, COLUMN_STEP_X, COLUMN_STEP_X, 0, -COLUMN_STEP_X, -COLUMN_STEP_X};
 constexpr int NEIGHBOUR_DY[6] = {-CELL_STEP_Y, -HALF_CELL, HALF_CELL, CELL_STEP_Y, HALF_CELL, -HALF_CELL};
 
-BITMAP* picture(int index) { return static_cast<BITMAP*>(mydata[index].dat); }
+BITMAP* picture(int index) { return asset::bitmap(asset::Index(index)); }
 
 // The cell of the board at picture position (x, y), or null.
 cell* cell_at(cell* f, int x, int y) {
@@ -436,7 +438,7 @@ counter score_counter = {448, 377, 162, -1};
 bool show_counter(counter& c, int value) {
     if (value == c.shown) return false;
     blit(picture(asset::PLAY_SCREEN), buffer, c.x, c.y, 0, 0, c.w, COUNTER_H);
-    textprintf_ex(buffer, static_cast<FONT*>(mydata[asset::COUNTER_FONT].dat), COUNTER_TEXT_X,
+    textprintf_ex(buffer, asset::font(asset::COUNTER_FONT), COUNTER_TEXT_X,
                   COUNTER_TEXT_Y, -1, -1, "%d", value);
     blit(buffer, screen, 0, 0, c.x, c.y, c.w, COUNTER_H);
     c.shown = value;
@@ -461,6 +463,218 @@ void print_score() { show_counter(score_counter, totscore); }
 
 void forget_counters() {
     time_counter.shown = stones_counter.shown = score_counter.shown = NEVER_SHOWN;
+}
+
+// ---------------------------------------------------------------------------
+// One level.
+
+namespace {
+
+constexpr int NORMAL_DROP_SPEED = 800;  // milliseconds between fall steps
+constexpr int DROPPED_SPEED = 1;        // after the drop key: fall at once
+constexpr int DROP_KEY_HEADSTART = 600;
+
+struct level_play {
+    int level, stones_left, stone_collection, bsp_ring;
+    cell* f;
+    int drop_speed;
+    game_status status;
+};
+
+void log_line(const char* line) { myfile << line << std::endl; }
+
+// A key from the player.  The tests are independent, so that a scancode
+// set for two actions performs both.
+void handle_key(level_play& p, int tehkey) {
+    if (tehkey == g.left_key) {
+        tcount = p.drop_speed;  // even when the block cannot move
+        if (cell::move_left(p.f)) p.f = p.f->neighbour[DIR_LOWER_LEFT];
+    }
+    if (tehkey == g.right_key) {
+        tcount = p.drop_speed;
+        if (cell::move_right(p.f)) p.f = p.f->neighbour[DIR_LOWER_RIGHT];
+    }
+    if (tehkey == g.rotate_key) cell::shift(p.f);
+    if (tehkey == g.down_key) {
+        p.drop_speed = DROPPED_SPEED;
+        tcount.fetch_sub(DROP_KEY_HEADSTART);
+    }
+    if (tehkey == KEY_ESC) p.status = escape;
+}
+
+// The block has landed: resolve rows and hexagons, and bring the next one.
+void land(level_play& p) {
+    p.drop_speed = NORMAL_DROP_SPEED;
+    cell::resolve(field, p.stones_left, p.bsp_ring);
+    if (p.stones_left <= 0) {
+        p.status = game_complete;
+        p.stones_left = 0;
+    }
+    print_stones(p.stones_left);
+    print_score();
+    if (p.status == game_on) p.f = cell::start(field, p.stone_collection);
+    if (!p.f) p.status = full_field;
+}
+
+void fall_step(level_play& p) {
+    if (cell::move_down(p.f))
+        p.f = p.f->neighbour[DIR_DOWN];
+    else
+        land(p);
+    tcount.fetch_add(p.drop_speed);
+}
+
+// One pass of the level's loop: at most one key, the clock, a fall step
+// when the countdown has run out, and the outcome.
+void play_pass(level_play& p) {
+    bool moved = false;
+    if (keypressed()) {
+        handle_key(p, readkey() >> 8);
+        moved = true;
+    }
+    print_time();
+    if (tcount.load() < 0) {
+        fall_step(p);
+        moved = true;
+    }
+    if (moved)
+        cell::draw_all(screen, field);
+    else
+        rest(1);  // nothing to do this millisecond: leave the processor to others
+    // Later outcomes win over earlier ones.
+    if (seccount.load() <= 0) p.status = timeout;
+    if (breakdown.load()) p.status = total_breakdown;
+}
+
+void announce(int level, int stone_collection, const char* level_text) {
+    char text[256], text2[256];
+    std::snprintf(text, sizeof text, "Prepare for level %d", level);
+    std::snprintf(text2, sizeof text2, "%d different stones", stone_collection);
+    myalert(text, text2, level_text, "", "Ok", 0, 0);
+}
+
+void completed_levels_line(char* text, size_t size, int level) {
+    if (level == 2)
+        std::snprintf(text, size, "You completed %d level", 1);
+    else
+        std::snprintf(text, size, "You completed %d levels", level - 1);
+}
+
+// The box of a lost level, and its log line.
+void report_loss(int level, const char* reason) {
+    char text2[256], text3[256];
+    log_line(reason);
+    completed_levels_line(text2, sizeof text2, level);
+    std::snprintf(text3, sizeof text3, "You scored %d points", totscore);
+    myalert(reason, text2, text3, "", "Ok", 0, 0);
+}
+
+bool report_outcome(const level_play& p, int pp_second, int lc_points) {
+    char text[256], text2[256], text3[256];
+    switch (p.status) {
+    case game_complete: {
+        effects.play(asset::LEVEL_DONE_SAMPLE, 127, 128, 1000, 0);
+        const int bonus = pp_second * seccount.load();
+        totscore += bonus;
+        std::snprintf(text, sizeof text, "Level %d completed!", p.level);
+        std::snprintf(text2, sizeof text2, "Level points: %d", lc_points);
+        std::snprintf(text3, sizeof text3, "Time bonus: %d", bonus);
+        myalert(text, text2, text3, "", "Ok", 0, 0);
+        totscore += lc_points;
+        return true;
+    }
+    case timeout:
+    case full_field:
+        effects.play(asset::LEVEL_LOST_SAMPLE, 255, 128, 1000, 0);
+        stop_midi();
+        report_loss(p.level, p.status == timeout ? "You're out of time!" : "You got stucked!");
+        return false;
+    case escape:
+        stop_midi();
+        log_line("Game aborted!");
+        myalert("Game aborted!", "", "", "", "Ok", 0, 0);
+        return false;
+    default:  // the window was closed: no box, the program ends
+        return false;
+    }
+}
+
+}  // namespace
+
+bool play_level(int level, int stones_left, int time_left, int stone_collection, int pp_second,
+                int bsp_ring, int lc_points, const char* level_text) {
+    myfile << "Level " << level << std::endl;
+    announce(level, stone_collection, level_text);
+
+    cell::empty(field);
+    level_play p = {level, stones_left, stone_collection, bsp_ring, nullptr,
+                    NORMAL_DROP_SPEED, game_on};
+    blit(asset::bitmap(asset::PLAY_SCREEN), screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+    forget_counters();  // the repaint has just wiped them
+    p.f = cell::start(field, stone_collection);
+    tcount = NORMAL_DROP_SPEED;
+    seccount = time_left;
+    set_palette(asset::palette(asset::PLAY_PALETTE));
+    print_score();
+
+    while (p.status == game_on) play_pass(p);
+
+    print_time();
+    myfile << "Points at end: " << totscore << std::endl;
+    effects.stop(asset::TICK_SAMPLE);
+    return report_outcome(p, pp_second, lc_points);
+}
+
+// ---------------------------------------------------------------------------
+// A game.
+
+std::ofstream myfile;
+
+namespace {
+
+struct level_row {
+    int level, stones_left, time_left, stone_collection, pp_second, bsp_ring, lc_points;
+    const char* level_text;
+};
+
+const level_row levels[] = {
+    {1, 20, 120, 4, 100, 10, 1000, "Easy one"},
+    {2, 30, 125, 5, 100, 20, 1500, ""},
+    {3, 40, 130, 5, 200, 20, 2000, ""},
+    {4, 50, 135, 6, 200, 30, 2500, ""},
+    {5, 60, 140, 6, 300, 30, 3000, ""},
+    {6, 70, 145, 7, 300, 40, 3500, "Vadevaravaz is Wild"},
+    {7, 80, 150, 8, 400, 40, 4000, "What to do with blacks?"},
+    {8, 90, 160, 9, 400, 50, 4500, "White pops black"},
+    {9, 70, 160, 9, 500, 50, 5000, ""},
+    {10, 80, 160, 9, 600, 60, 5500, ""},
+    {11, 90, 160, 9, 700, 70, 6000, ""},
+    {12, 100, 160, 9, 800, 80, 6500, ""},
+    {13, 100, 150, 9, 900, 90, 6500, ""},
+    {14, 100, 130, 9, 1000, 100, 6500, ""},
+    {15, 100, 110, 9, 1500, 120, 6500, ""},
+    {16, 100, 90, 9, 2000, 150, 6500, ""},
+};
+
+constexpr int QUIET_MUSIC_VOLUME = 5;  // at or below it, a game plays no music
+
+}  // namespace
+
+void do_game() {
+    totscore = 0;
+    // A log that cannot be opened leaves the stream failed: the writes then
+    // do nothing and the game is played all the same.
+    myfile.open("games.txt", std::ios::app);
+    if (g.music_vol > QUIET_MUSIC_VOLUME)
+        play_looped_midi(asset::midi(asset::GAME_MUSIC), asset::GAME_MUSIC_LOOP_START,
+                         asset::GAME_MUSIC_LOOP_END);
+    for (const level_row& row : levels)
+        if (!play_level(row.level, row.stones_left, row.time_left, row.stone_collection,
+                        row.pp_second, row.bsp_ring, row.lc_points, row.level_text))
+            break;
+    stop_midi();
+    myfile << "End of game!\n\n";
+    myfile.close();
 }
 
 // ---------------------------------------------------------------------------
@@ -521,8 +735,8 @@ void store_settings(const globals& s) {
 namespace {
 
 void show_not_implemented() {
-    font = static_cast<FONT*>(mydata[asset::TEXT_FONT].dat);
-    set_palette(static_cast<RGB*>(mydata[asset::TEXT_PALETTE].dat));
+    font = asset::font(asset::TEXT_FONT);
+    set_palette(asset::palette(asset::TEXT_PALETTE));
     alert("Not implemented yet.", "", "", "Ok", nullptr, -1, -1);
 }
 

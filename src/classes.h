@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <fstream>
 
 // Stone types held in cell::type.  A level with k different stones deals
 // the types 1 to k.
@@ -142,6 +143,17 @@ struct globals {
 globals load_settings();
 // Stores the six settings; Allegro writes the file when it shuts down.
 void store_settings(const globals& settings);
+
+// One level, from its announcement to its result box; true only when the
+// player collected all its stones.
+bool play_level(int level, int stones_left, int time_left, int stone_collection, int pp_second,
+                int bsp_ring, int lc_points, const char* level_text);
+
+// One game: the sixteen levels in order, until one is not completed.
+void do_game();
+
+// The game log "games.txt", open while a game runs.
+extern std::ofstream myfile;
 
 // Menu actions of the main dispatch loop.
 void do_scores();

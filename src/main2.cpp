@@ -46,6 +46,9 @@ int report_bad_asset_pack() {
 
 void dispatch(int main_com) {
     switch (main_com) {
+    case 1:
+        if (!breakdown.load()) do_game();
+        break;
     case 4: do_scores(); break;
     case 5: do_extras(); break;
     default: break;

@@ -9,4 +9,11 @@ void show_intro_screen();
 // The main menu; returns the choice 1 (Play) to 6 (Quit).
 int main_menu();
 
+// The game's message box: a heading, three lines and one button labelled
+// t5, over whatever the screen shows; returns when it is closed (a click on
+// the button, Enter or Esc) with the screen under it restored.  `a` and `b`
+// are not read.
+void myalert(const char* t1, const char* t2, const char* t3, const char* t4, const char* t5,
+             int a, int b);
+
 #endif
