@@ -742,5 +742,7 @@ void show_not_implemented() {
 
 }  // namespace
 
+void do_settings() { settings_menu(); }
+void do_help() { help_menu(); }
 void do_scores() { show_not_implemented(); }
 void do_extras() { show_not_implemented(); }

@@ -156,6 +156,8 @@ void do_game();
 extern std::ofstream myfile;
 
 // Menu actions of the main dispatch loop.
+void do_settings();
+void do_help();
 void do_scores();
 void do_extras();
 

@@ -5,6 +5,12 @@
 #include "classes.h"
 #include "myprocs.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <vector>
+
 namespace {
 
 // DIALOG's text fields are not const; the dialog procedures only read them.
@@ -33,23 +39,403 @@ void myalert(const char* t1, const char* t2, const char* t3, const char* t4, con
     popup_dialog(thealert, -1);
 }
 
-// Stand-in for the animated intro: it selects the blender the board's
-// translucent stones are drawn with, and leaves no key behind.
-void show_intro_screen() {
-    set_alpha_blender();
-    clear_keybuf();
+// ---------------------------------------------------------------------------
+// The main menu.
+
+namespace {
+
+constexpr int BUTTON_W = 136, BUTTON_H = 36;
+
+myicon* new_button(const char* label) {
+    return new myicon(asset::bitmap(asset::BUTTON_TILE), label, BUTTON_W, BUTTON_H);
 }
 
-// Stand-in for the main menu until it is built: Enter plays, Esc quits.
+// Puts a button's pictures into a d_icon_proc entry.
+void show_button(DIALOG& entry, const myicon& button) {
+    entry.dp = button.bm1;
+    entry.dp2 = button.bm0;
+}
+
+// Selects the style in which button labels are drawn.
+void select_button_style() {
+    set_palette(asset::palette(asset::BUTTON_PALETTE));
+    font = asset::font(asset::BUTTON_FONT);
+}
+
+const DIALOG main_template[] = {
+    {d_myfill_proc, 0, 0, 640, 480, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr},
+    {d_mybitmap_proc, 172, 4, 296, 116, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr},
+    {d_icon_proc, 252, 132, 136, 36, 0, 0, 0, D_EXIT, 0, 0, nullptr, nullptr, nullptr},
+    {d_icon_proc, 252, 188, 136, 36, 0, 0, 0, D_EXIT, 0, 0, nullptr, nullptr, nullptr},
+    {d_icon_proc, 252, 244, 136, 36, 0, 0, 0, D_EXIT, 0, 0, nullptr, nullptr, nullptr},
+    {d_icon_proc, 252, 300, 136, 36, 0, 0, 0, D_EXIT, 0, 0, nullptr, nullptr, nullptr},
+    {d_icon_proc, 252, 356, 136, 36, 0, 0, 0, D_EXIT, 0, 0, nullptr, nullptr, nullptr},
+    {d_icon_proc, 252, 412, 136, 36, 0, 0, 27, D_EXIT, 0, 0, nullptr, nullptr, nullptr},
+    {nullptr, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr},
+};
+constexpr int MAIN_FIRST_BUTTON = 2;
+
+}  // namespace
+
 int main_menu() {
-    clear_to_color(screen, makecol(0, 0, 0));
-    set_palette(asset::palette(asset::TEXT_PALETTE));
-    textout_centre_ex(screen, asset::font(asset::TEXT_FONT), "Enter: play    Esc: quit",
-                      SCREEN_W / 2, SCREEN_H / 2, -1, -1);
-    for (;;) {
-        while (!keypressed()) rest(10);
-        const int key = readkey() >> 8;
-        if (key == KEY_ENTER) return 1;
-        if (key == KEY_ESC) return 6;
+    DIALOG main_dialog[sizeof main_template / sizeof main_template[0]];
+    std::copy(std::begin(main_template), std::end(main_template), main_dialog);
+    show_mouse(screen);
+    select_button_style();
+    main_dialog[0].dp = asset::bitmap(asset::BACKGROUND_TILE);
+    main_dialog[1].dp = asset::bitmap(asset::MENU_TITLE);
+    const char* labels[] = {"Play", "Settings", "Help", "Scores", "Extras", "Quit"};
+    std::vector<std::unique_ptr<myicon>> buttons;
+    for (const char* label : labels) buttons.emplace_back(new_button(label));
+    for (size_t i = 0; i < buttons.size(); i++)
+        show_button(main_dialog[MAIN_FIRST_BUTTON + i], *buttons[i]);
+    const int closed_by = do_dialog(main_dialog, -1);
+    while (!buttons.empty()) buttons.pop_back();  // Quit first, Play last
+    return closed_by - 1;
+}
+
+// ---------------------------------------------------------------------------
+// Settings.
+
+namespace {
+
+constexpr int SLIDER_STEPS = 140;
+constexpr int SFX_SLIDER = 1, MUSIC_SLIDER = 2;  // the sliders' dp3
+constexpr int LIGHT_GREY = 221;
+
+int slider_position(int volume) { return volume * SLIDER_STEPS / 255; }
+int slider_volume(int position) { return position * 255 / SLIDER_STEPS; }
+
+void* slider_id(intptr_t id) { return reinterpret_cast<void*>(id); }
+
+enum settings_entry {
+    SFX_SLIDER_ENTRY = 5,
+    MUSIC_SLIDER_ENTRY = 6,
+    LEFT_KEY_ENTRY = 7,
+    ROTATE_KEY_ENTRY = 8,
+    RIGHT_KEY_ENTRY = 9,
+    DOWN_KEY_ENTRY = 10,
+    OK_ENTRY = 16,
+    CANCEL_ENTRY = 17,
+    SETTINGS_TITLE_ENTRY = 18
+};
+
+}  // namespace
+
+int my_slide_callback(void* dp3, int d2) {
+    static int voice = -1;
+    const int volume = slider_volume(d2);
+    const intptr_t slider = reinterpret_cast<intptr_t>(dp3);
+    if (slider == SFX_SLIDER) {
+        set_volume(volume, -1);
+        // A test sound still playing is not started again.
+        if (voice == -1 || voice_get_position(voice) == -1)
+            voice = play_sample(asset::sample(asset::SFX_PREVIEW_SAMPLE), 255, 128, 1000, 0);
     }
+    if (slider == MUSIC_SLIDER) {
+        set_volume(-1, volume);
+        play_midi(asset::midi(asset::PREVIEW_MUSIC), 0);
+    }
+    return D_O_K;
+}
+
+void settings_menu() {
+    const int sfx_before = g.sfx_vol, music_before = g.music_vol;
+    const int grey = makecol(LIGHT_GREY, LIGHT_GREY, LIGHT_GREY), black = makecol(0, 0, 0);
+    const auto callback = reinterpret_cast<void*>(my_slide_callback);
+    DIALOG dlg[] = {
+        {d_myfill_proc, 0, 0, 640, 480, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr},
+        {d_mybox_proc, 58, 142, 160, 150, grey, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr},
+        {d_mybox_proc, 320, 142, 265, 150, grey, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr},
+        {d_mytextbox_proc, 70, 162, 96, 28, -1, -1, 0, 0, 0, 0, text("sound effects"), nullptr, nullptr},
+        {d_mytextbox_proc, 42, 222, 96, 28, -1, -1, 0, 0, 0, 0, text("music"), nullptr, nullptr},
+        {d_slider_proc, 68, 182, 140, 12, black, grey, 0, 0, SLIDER_STEPS, 0, nullptr, callback, slider_id(SFX_SLIDER)},
+        {d_slider_proc, 68, 242, 140, 12, black, grey, 0, 0, SLIDER_STEPS, 0, nullptr, callback, slider_id(MUSIC_SLIDER)},
+        {d_keysetting_proc, 344, 208, 68, 20, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr},
+        {d_keysetting_proc, 416, 208, 68, 20, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr},
+        {d_keysetting_proc, 488, 208, 68, 20, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr},
+        {d_keysetting_proc, 416, 256, 68, 20, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr},
+        {d_mytextbox_proc, 400, 148, 96, 28, -1, -1, 0, 0, 0, 0, text("keys"), nullptr, nullptr},
+        {d_mytextbox_proc, 344, 180, 60, 16, -1, -1, 0, 0, 0, 0, text("left"), nullptr, nullptr},
+        {d_mytextbox_proc, 416, 180, 60, 16, -1, -1, 0, 0, 0, 0, text("shift"), nullptr, nullptr},
+        {d_mytextbox_proc, 488, 180, 60, 16, -1, -1, 0, 0, 0, 0, text("right"), nullptr, nullptr},
+        {d_mytextbox_proc, 416, 232, 60, 16, -1, -1, 0, 0, 0, 0, text("drop"), nullptr, nullptr},
+        {d_icon_proc, 176, 376, 136, 36, 0, 0, 0, D_EXIT, 0, 0, nullptr, nullptr, nullptr},
+        {d_icon_proc, 328, 376, 136, 36, 0, 0, 0, D_EXIT, 0, 0, nullptr, nullptr, nullptr},
+        {d_mybitmap_proc, 172, 4, 296, 116, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr},
+        {nullptr, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr},
+    };
+    show_mouse(screen);
+    select_button_style();
+    myicon* ok_button = new_button("Ok");
+    myicon* cancel_button = new_button("Cancel");
+
+    dlg[0].dp = asset::bitmap(asset::BACKGROUND_TILE);
+    dlg[SETTINGS_TITLE_ENTRY].dp = asset::bitmap(asset::SETTINGS_TITLE);
+    dlg[LEFT_KEY_ENTRY].d1 = g.left_key;
+    dlg[ROTATE_KEY_ENTRY].d1 = g.rotate_key;
+    dlg[RIGHT_KEY_ENTRY].d1 = g.right_key;
+    dlg[DOWN_KEY_ENTRY].d1 = g.down_key;
+    dlg[SFX_SLIDER_ENTRY].d2 = slider_position(g.sfx_vol);
+    dlg[MUSIC_SLIDER_ENTRY].d2 = slider_position(g.music_vol);
+    show_button(dlg[OK_ENTRY], *ok_button);
+    show_button(dlg[CANCEL_ENTRY], *cancel_button);
+
+    set_alpha_blender();
+    // The standard alert boxes take these from now on: the colour fonts'
+    // own colours, no background.
+    gui_fg_color = -1;
+    gui_bg_color = -1;
+
+    if (do_dialog(dlg, -1) == OK_ENTRY) {
+        g.left_key = dlg[LEFT_KEY_ENTRY].d1;
+        g.rotate_key = dlg[ROTATE_KEY_ENTRY].d1;
+        g.right_key = dlg[RIGHT_KEY_ENTRY].d1;
+        g.down_key = dlg[DOWN_KEY_ENTRY].d1;
+        g.sfx_vol = slider_volume(dlg[SFX_SLIDER_ENTRY].d2);
+        g.music_vol = slider_volume(dlg[MUSIC_SLIDER_ENTRY].d2);
+        set_volume(g.sfx_vol, g.music_vol);
+    } else {
+        // The sliders changed the volumes as they moved; undo that.
+        set_volume(sfx_before, music_before);
+    }
+    delete ok_button;
+    delete cancel_button;
+    show_mouse(nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Help.
+
+namespace {
+
+const char* const help1 =
+    "Try to get three or more stones of same colour in a row by moving the falling block "
+    "sideways or shifting the order of the three stones in the falling block.\nWhen you "
+    "achieve that, the row gets deleted and the pile of stones shrink.\n\nYou can also try "
+    "to form a hexagon out of six stones of same colour. When you achieve that, the whole "
+    "hexagon gets deleted, including the seventh stone in the middle.";
+const char* const help2 =
+    "In each level you have a given number of:\n * time\n * stones to collect\n * different "
+    "stones\n\nIf you complete the level, you get scores according to the amount of time "
+    "left.\nIf you get more than three stones deleted in one turn, you get bonus points. For "
+    "each hexagon you get some bonus time. In some levels you really need the bonus time, but "
+    "even if you don't need it, it raises your score when you complete the level.";
+const char* const help3 =
+    "There are some special stones that may appear in some levels. The rainbow coloured stone "
+    "acts as a wildcard and matches with all others except the black stone. The black stones "
+    "don't get deleted when three in row, but you can build a hexagon with them. Three white "
+    "stones in a row make all black stones disappear.\n\nThe rainbow stones don't work with "
+    "hexagons, nor with white stones (what comes to deleting black stones). But one rainbow "
+    "stone can act with more than one colour in one turn.";
+const char* const help4 =
+    "The number of stones that is deleted in one turn affects your score. Three stones give "
+    "you nothing, four give 12 points, five give 20 points. The points grow exponentially. "
+    "But if three stones are deleted, then the piles fall down, then three more stones get "
+    "deleted, it counts as two turns with three stones in each, giving you no points!\n\nThe "
+    "easiest way to build hexagons is probably like in the image to the right. You need two "
+    "blocks with two stones of same colours, then two blocks with one stone with same colour.";
+const char* const help4_1 =
+    "The last block has to be shifted once to make the hexagon, otherwise you just get a "
+    "three in row.";
+const char* const help5 =
+    "The Settings menu allows you to set the volume for both sound effects and the music. It "
+    "allows you to set the keys, too. Click in a field and then press the desired key to "
+    "change it. All changes will be saved in the cfg file. So far there's no error checking "
+    "with what keys you set. I've no idea what happens if you mess with them.\n\nIf you have "
+    "problems with sound, try to turn the music volume all the way down.";
+const char* const help6 =
+    "Quarvelin 0.5\nMade by the Quarvelin team. Home page: the project's repository.\n\n"
+    "Made with:\n * C++ and the GNU compiler collection, CMake, GoogleTest\n * the Allegro "
+    "game library\n * our own music and sound makers, written in C++, and the freepats "
+    "instruments\n * our own picture makers, written in C++, with the DejaVu fonts\n\n"
+    "Coming soon:\n * the source code\n * a version for another computer platform";
+
+enum help_entry { PREVIOUS_PAGE = 4, LEAVE_HELP = 5, NEXT_PAGE = 6 };
+constexpr int HELP_PAGES = 6;
+
+// One page: the entries every page has, then its pictures and second text.
+std::vector<DIALOG> help_page(int page, const char* main_text, const myicon& left,
+                              const myicon& ret, const myicon& right) {
+    const int grey = makecol(LIGHT_GREY, LIGHT_GREY, LIGHT_GREY);
+    const int text_w = page <= 4 ? 335 : 520;
+    const int left_flags = page == 1 ? D_DISABLED : D_EXIT;
+    const int right_flags = page == HELP_PAGES ? D_DISABLED : D_EXIT;
+    std::vector<DIALOG> d = {
+        {d_myfill_proc, 0, 0, 640, 480, 0, 0, 0, 0, 0, 0, asset::bitmap(asset::BACKGROUND_TILE), nullptr, nullptr},
+        {d_mybitmap_proc, 172, 4, 296, 116, 0, 0, 0, 0, 0, 0, asset::bitmap(asset::HELP_TITLE), nullptr, nullptr},
+        {d_mybox_proc, 50, 142, 540, 300, grey, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr},
+        {d_textbox_proc, 60, 152, text_w, 280, -1, grey, 0, 0, 0, 0, text(main_text), nullptr, nullptr},
+        {d_icon_proc, 270, 450, 20, 20, 0, 0, 0, left_flags, 0, 0, left.bm1, left.bm0, left.bmx},
+        {d_icon_proc, 300, 450, 40, 20, 0, 0, 0, D_EXIT, 0, 0, ret.bm1, ret.bm0, ret.bmx},
+        {d_icon_proc, 350, 450, 20, 20, 0, 0, 0, right_flags, 0, 0, right.bm1, right.bm0, right.bmx},
+    };
+    auto picture = [&](int x, int y, int w, int h, asset::Index index) {
+        d.push_back({d_mybitmap_proc, x, y, w, h, 0, 0, 0, 0, 0, 0, asset::bitmap(index), nullptr, nullptr});
+    };
+    switch (page) {
+    case 1:
+        picture(400, 152, 64, 89, asset::Index(29));
+        picture(464, 172, 49, 137, asset::Index(30));
+        picture(410, 252, 65, 101, asset::Index(31));
+        break;
+    case 3:
+        picture(410, 252, 67, 98, asset::Index(32));
+        break;
+    case 4:
+        picture(400, 152, 67, 159, asset::Index(33));
+        picture(447, 170, 67, 159, asset::Index(34));
+        d.push_back({d_textbox_proc, 400, 329, 170, 103, -1, grey, 0, 0, 0, 0, text(help4_1), nullptr, nullptr});
+        break;
+    case 6:
+        picture(432, 171, 140, 140, asset::BLINK_OPEN);
+        picture(343, 319, 231, 107, asset::STAGE);
+        picture(439, 332, 65, 101, asset::FIGURE_POSE0);
+        break;
+    default:
+        break;
+    }
+    d.push_back({nullptr, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr});
+    return d;
+}
+
+}  // namespace
+
+void help_menu() {
+    set_palette(asset::palette(asset::BUTTON_PALETTE));
+    font = asset::font(asset::SMALL_FONT);
+    BITMAP* tile = asset::bitmap(asset::BUTTON_TILE);
+    myicon left(tile, "<", 20, 20);
+    myicon right(tile, ">", 20, 20);
+    myicon ret(tile, "Return", 40, 20);
+
+    const char* texts[HELP_PAGES] = {help1, help2, help3, help4, help5, help6};
+    std::vector<std::vector<DIALOG>> dlg;
+    for (int page = 1; page <= HELP_PAGES; page++)
+        dlg.push_back(help_page(page, texts[page - 1], left, ret, right));
+
+    font = asset::font(asset::TEXT_FONT);
+    set_palette(asset::palette(asset::TEXT_PALETTE));
+    int p = 0;
+    for (;;) {
+        const int com = do_dialog(dlg[p].data(), -1);
+        if (com == PREVIOUS_PAGE) p--;
+        if (com == NEXT_PAGE) p++;
+        if (com == LEAVE_HELP) break;  // anything else shows the page again
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The intro.
+
+namespace {
+
+constexpr int REVEAL_X = 52, REVEAL_Y = 40, REVEAL_W = 535, REVEAL_H = 273;
+constexpr int BLINK_X = 25, BLINK_Y = 315, BLINK_SIZE = 140;
+constexpr int STAGE_X = 383, STAGE_Y = 348, STAGE_W = 231, STAGE_H = 107;
+constexpr int FIGURE_END_X = 96, FIGURE_Y = 13, FIGURE_HOP_Y = 9;
+
+struct intro_bitmaps {
+    BITMAP* mask = create_bitmap_ex(8, REVEAL_W, REVEAL_H);
+    BITMAP* frame = create_bitmap(REVEAL_W, REVEAL_H);
+    BITMAP* finished = create_bitmap(REVEAL_W, REVEAL_H);
+    BITMAP* stage = create_bitmap(STAGE_W, STAGE_H);
+    bool complete() const { return mask && frame && finished && stage; }
+    ~intro_bitmaps() {
+        for (BITMAP* bm : {stage, mask, frame, finished})
+            if (bm) destroy_bitmap(bm);
+    }
+};
+
+bool is_white_frame(int i) { return i >= 88 && i <= 96; }
+
+// One frame of the reveal: the band (or white) inside the shape, opening
+// from its vertical centre line as i grows from 0 to 98.
+void draw_reveal_frame(intro_bitmaps& b, int i, int brown) {
+    clear_to_color(b.frame, brown);
+    if (is_white_frame(i)) {
+        clear_to_color(b.frame, makecol(255, 255, 255));
+    } else {
+        BITMAP* band = asset::bitmap(asset::INTRO_BAND);
+        for (int row = 0, x = 500 - 4 * i; row * 61 < REVEAL_H; row++, x -= 23)
+            draw_sprite(b.frame, band, x, row * 61);
+    }
+    clear_to_color(b.mask, 1);
+    stretch_blit(asset::bitmap(asset::INTRO_MASK), b.mask, 0, 0, REVEAL_W, REVEAL_H,
+                 268 - i * 268 / 99, 0, i * REVEAL_W / 99, REVEAL_H);
+    set_write_alpha_blender();
+    draw_trans_sprite(b.frame, b.mask, 0, 0);
+    set_alpha_blender();
+    clear_to_color(b.finished, makecol(0, 0, 0));
+    draw_trans_sprite(b.finished, b.frame, 0, 0);
+    draw_sprite(screen, b.finished, REVEAL_X, REVEAL_Y);
+}
+
+void show_blink_picture(asset::Index index) {
+    blit(asset::bitmap(index), screen, 0, 0, BLINK_X, BLINK_Y, BLINK_SIZE, BLINK_SIZE);
+}
+
+void blink() {
+    show_blink_picture(asset::BLINK_OPEN);
+    rest(750);
+    show_blink_picture(asset::BLINK_SHUT);
+    rest(70);
+    show_blink_picture(asset::BLINK_OPEN);
+    rest(100);
+    show_blink_picture(asset::BLINK_SHUT);
+    rest(70);
+    show_blink_picture(asset::BLINK_OPEN);
+}
+
+void show_figure(BITMAP* stage, asset::Index pose, int x, int y) {
+    blit(asset::bitmap(asset::STAGE), stage, 0, 0, 0, 0, STAGE_W, STAGE_H);
+    draw_trans_sprite(stage, asset::bitmap(pose), x, y);
+    blit(stage, screen, 0, 0, STAGE_X, STAGE_Y, STAGE_W, STAGE_H);
+}
+
+// The figure slides onto the stage, hopping, and cheers.  Returns whether
+// a key cut it short.
+bool play_stage(BITMAP* stage) {
+    set_alpha_blender();
+    blit(asset::bitmap(asset::STAGE), screen, 0, 0, STAGE_X, STAGE_Y, STAGE_W, STAGE_H);
+    rest(750);
+    bool escape = false;
+    for (int x = STAGE_W; x >= FIGURE_END_X && !escape; x -= 5) {
+        show_figure(stage, asset::FIGURE_POSE0, x, x % 2 == 0 ? FIGURE_Y : FIGURE_HOP_Y);
+        if (keypressed()) escape = true;
+        rest(5);
+    }
+    if (!escape && !keypressed()) rest(750);
+    const asset::Index poses[] = {asset::FIGURE_POSE1, asset::FIGURE_POSE2, asset::FIGURE_POSE1,
+                                  asset::FIGURE_POSE0};
+    const int pauses[] = {100, 300, 100};
+    for (int k = 0; k < 4; k++) {
+        show_figure(stage, poses[k], FIGURE_END_X, FIGURE_Y);
+        if (k < 3 && !escape) rest(pauses[k]);
+    }
+    return escape;
+}
+
+}  // namespace
+
+void show_intro_screen() {
+    intro_bitmaps b;
+    if (!b.complete()) {  // no memory for the intro: go straight to the menu
+        set_alpha_blender();
+        clear_keybuf();
+        return;
+    }
+    clear_bitmap(screen);
+    const int brown = getpixel(asset::bitmap(asset::INTRO_BAND), 0, 0);
+    bool escape = false;
+    for (int i = 0; i <= 98 && !escape; i += 2) {
+        if (keypressed()) escape = true;  // the frame is still finished
+        draw_reveal_frame(b, i, brown);
+    }
+    if (!escape) blink();
+    rest(350);
+    if (!escape) escape = play_stage(b.stage);
+    set_alpha_blender();
+    if (!escape) readkey();
+    clear_keybuf();  // the key that ended the intro is not for the menu
 }

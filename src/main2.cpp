@@ -49,6 +49,8 @@ void dispatch(int main_com) {
     case 1:
         if (!breakdown.load()) do_game();
         break;
+    case 2: do_settings(); break;
+    case 3: do_help(); break;
     case 4: do_scores(); break;
     case 5: do_extras(); break;
     default: break;

@@ -9,6 +9,13 @@ void show_intro_screen();
 // The main menu; returns the choice 1 (Play) to 6 (Quit).
 int main_menu();
 
+// The settings: volumes and keys, committed to `g` by "Ok".
+void settings_menu();
+int my_slide_callback(void* dp3, int d2);
+
+// The six help pages.
+void help_menu();
+
 // The game's message box: a heading, three lines and one button labelled
 // t5, over whatever the screen shows; returns when it is closed (a click on
 // the button, Enter or Esc) with the screen under it restored.  `a` and `b`

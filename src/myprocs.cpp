@@ -1,5 +1,9 @@
 #include "myprocs.h"
 
+#include "assets.h"
+
+#include <cstdio>
+
 namespace {
 
 constexpr int BEVEL_RINGS = 4;
@@ -100,4 +104,136 @@ myicon::~myicon() {
     destroy_bitmap(bm1);
     destroy_bitmap(bm0);
     destroy_bitmap(bmx);
+}
+
+// ---------------------------------------------------------------------------
+// Dialog procedures.
+
+namespace {
+
+// Selects a palette without waiting for the vertical retrace: these
+// brackets run for every message the dialog manager sends, idle ones too.
+void use_palette_now(const RGB* pal) { set_palette_range(pal, 0, PAL_SIZE - 1, FALSE); }
+
+}  // namespace
+
+int d_mytextbox_proc(int msg, DIALOG* d, int c) {
+    PALETTE saved;
+    FONT* saved_font = font;
+    font = asset::font(asset::TEXT_FONT);
+    get_palette(saved);
+    use_palette_now(asset::palette(asset::TEXT_PALETTE));
+    const int result = d_ctext_proc(msg, d, c);
+    font = saved_font;
+    use_palette_now(saved);
+    return result;
+}
+
+int d_mybitmap_proc(int msg, DIALOG* d, int c) {
+    if (msg != MSG_DRAW) return d_bitmap_proc(msg, d, c);
+    set_alpha_blender();
+    draw_trans_sprite(screen, static_cast<BITMAP*>(d->dp), d->x, d->y);
+    return D_O_K;
+}
+
+int panel_light(int fg) {
+    const int r = getr(fg), g = getg(fg), b = getb(fg);
+    return makecol(r + (255 - r) / 2, g + (255 - g) / 2, b + (255 - b) / 2);
+}
+
+int panel_dark(int fg) { return makecol(getr(fg) / 2, getg(fg) / 2, getb(fg) / 2); }
+
+int d_mybox_proc(int msg, DIALOG* d, int) {
+    if (msg != MSG_DRAW) return D_O_K;
+    const int left = d->x, top = d->y, right = d->x + d->w - 1, bottom = d->y + d->h - 1;
+    const int hicol = panel_light(d->fg), locol = panel_dark(d->fg);
+    rectfill(screen, left, top, right, bottom, d->fg);
+    // A raised outer edge, and two pixels inside it an engraved groove;
+    // later lines cover earlier ones where they cross.
+    hline(screen, left, top, right, hicol);
+    hline(screen, left + 3, bottom - 2, right - 2, hicol);
+    vline(screen, left, top, bottom, hicol);
+    vline(screen, right - 2, top + 3, bottom - 2, hicol);
+    hline(screen, left + 2, top + 2, right - 3, locol);
+    hline(screen, left + 1, bottom, right, locol);
+    vline(screen, left + 2, top + 2, bottom - 3, locol);
+    vline(screen, right, top, bottom, locol);
+    return D_O_K;
+}
+
+int d_myfill_proc(int msg, DIALOG* d, int) {
+    if (msg != MSG_DRAW) return D_O_K;
+    BITMAP* pat = static_cast<BITMAP*>(d->dp);
+    int cl, ct, cr, cb;
+    const int clipping = get_clip_state(screen);
+    get_clip_rect(screen, &cl, &ct, &cr, &cb);
+    set_clip_rect(screen, d->x, d->y, d->x + d->w - 1, d->y + d->h - 1);
+    set_clip_state(screen, 1);
+    const int left = -(rand() % 20);
+    const int top = -(rand() % 15);
+    for (int row = top; row < d->h; row += pat->h)
+        for (int col = left; col < d->w; col += pat->w)
+            blit(pat, screen, 0, 0, d->x + col, d->y + row, pat->w, pat->h);
+    set_clip_rect(screen, cl, ct, cr, cb);
+    set_clip_state(screen, clipping);
+    return D_O_K;
+}
+
+// ---------------------------------------------------------------------------
+// The key field.
+
+const char* key_name(int scancode) {
+    if (scancode > 0 && scancode < KEY_MAX) return scancode_to_name(scancode);
+    static char unknown[32];
+    std::snprintf(unknown, sizeof unknown, "KEY %d", scancode);
+    return unknown;
+}
+
+namespace {
+
+struct key_field_colours {
+    int fill, light, dark;
+};
+
+key_field_colours key_field_look(bool focused) {
+    if (focused)
+        return {makecol(240, 240, 240), makecol(255, 245, 255), makecol(240, 180, 180)};
+    return {makecol(220, 220, 220), makecol(245, 245, 245), makecol(200, 200, 200)};
+}
+
+void draw_key_field(DIALOG* d) {
+    const key_field_colours look = key_field_look(d->flags & D_GOTFOCUS);
+    const int x = d->x, y = d->y, w = d->w, h = d->h;
+    rectfill(screen, x, y, x + w, y + h, look.fill);
+    hline(screen, x, y, x + w - 1, look.dark);
+    vline(screen, x, y, y + h - 1, look.dark);
+    hline(screen, x + 1, y + h, x + w, look.light);
+    vline(screen, x + w, y + 1, y + h, look.light);
+    set_palette(asset::palette(asset::KEY_PALETTE));
+    textout_centre_ex(screen, asset::font(asset::SMALL_FONT), key_name(d->d1), x + w / 2, y + 5,
+                      -1, -1);
+}
+
+}  // namespace
+
+int d_keysetting_proc(int msg, DIALOG* d, int c) {
+    switch (msg) {
+    case MSG_DRAW:
+        draw_key_field(d);
+        return D_O_K;
+    case MSG_CHAR:
+        // A press without a scancode is no key of the keyboard (the close
+        // button queues such Esc presses): it goes on to close the dialog.
+        if ((c >> 8) == 0) return D_O_K;
+        d->d1 = c >> 8;
+        d->flags |= D_DIRTY;
+        return D_USED_CHAR;
+    case MSG_WANTFOCUS:
+        // Only a click gives it the focus: Tab and the arrows pass it by.
+        return mouse_b ? D_WANTFOCUS : D_O_K;
+    case MSG_LOSTFOCUS:
+        return D_WANTFOCUS;
+    default:
+        return D_O_K;
+    }
 }

@@ -28,4 +28,27 @@ public:
     static void change_contrast(BITMAP* bm, int x, int y, float rat);
 };
 
+// Dialog procedures of the game's screens.  None of them takes the focus.
+
+// Centred text (as d_ctext_proc) in the text font and its palette; the font
+// and palette in force before are back in force after every message.
+int d_mytextbox_proc(int msg, DIALOG* d, int c);
+// A translucent picture `dp` drawn by its own alpha channel.
+int d_mybitmap_proc(int msg, DIALOG* d, int c);
+// A panel of colour `fg` with a raised edge and an engraved groove.
+int d_mybox_proc(int msg, DIALOG* d, int c);
+// The rectangle tiled with the pattern `dp` at a random offset.
+int d_myfill_proc(int msg, DIALOG* d, int c);
+
+// The light and dark edge colours of a d_mybox_proc panel of colour `fg`.
+int panel_light(int fg);
+int panel_dark(int fg);
+
+// A key field of the settings: shows the name of scancode `d1` and, once
+// clicked, takes the next key pressed, whatever it is.
+int d_keysetting_proc(int msg, DIALOG* d, int c);
+
+// A readable name for any scancode, also one Allegro has no name for.
+const char* key_name(int scancode);
+
 #endif
