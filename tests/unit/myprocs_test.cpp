@@ -154,10 +154,13 @@ TEST_F(TiledBackground, LiesDifferentlyEachTimeItIsDrawn) {
     EXPECT_GT(corners_seen_at_different_places, 5);
 }
 
-TEST(KeyField, NamesEveryCodeWithoutCrashing) {
-    FakePack pack;
-    EXPECT_STREQ(key_name(KEY_J), scancode_to_name(KEY_J));
-    for (int code : {0, -5, int(KEY_MAX), 999}) EXPECT_NE(key_name(code)[0], '\0') << code;
+// Codes from a damaged settings file that Allegro has no name for (asking
+// it would read past its table) get a name of their own.
+TEST(KeyField, NamesCodesAllegroCannotName) {
+    EXPECT_STREQ(key_name(0), "KEY 0");
+    EXPECT_STREQ(key_name(-5), "KEY -5");
+    EXPECT_STREQ(key_name(KEY_MAX), "KEY 127");
+    EXPECT_STREQ(key_name(999), "KEY 999");
 }
 
 }  // namespace
