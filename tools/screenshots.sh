@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Plays the game for a minute under a private X server and saves pictures
+# of its screens into docs/: the intro's last picture, the main menu, the
+# settings, a help page, a level in play and a message box.
+# Usage: tools/screenshots.sh [BUILD_DIR]   (default: build)
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build_dir=$(cd "${1:-$root/build}" && pwd)
+out_dir="$root/docs"
+work=$(mktemp -d)
+xvfb_pid=""
+game_pid=""
+
+cleanup() {
+    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+start_x_server() {
+    exec 3<> <(:)
+    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    local display=""
+    read -r -t 20 display <&3 || { echo "Xvfb did not start" >&2; exit 1; }
+    export DISPLAY=":$display"
+}
+
+start_game() {
+    mkdir -p "$work/run" "$work/home"
+    cp "$build_dir/data.dat" "$work/run/"
+    printf 'pcm.!default { type file; slave.pcm "null"; file "%s/audio.raw"; format "raw" }\n' \
+        "$work" >"$work/home/.asoundrc"
+    (cd "$work/run" && HOME="$work/home" exec "$build_dir/quarvelin") >/dev/null 2>&1 &
+    game_pid=$!
+    for _ in $(seq 100); do
+        window=$(xdotool search --name '^Quarvelin 0.5$' 2>/dev/null | head -1) && [ -n "$window" ] && return
+        sleep 0.2
+    done
+    echo "The game's window did not appear" >&2
+    exit 1
+}
+
+key() { xdotool key --window "$window" "$1" 2>/dev/null; sleep "${2:-1}"; }
+click() {
+    xdotool mousemove --window "$window" "$1" "$2" mousedown 1 sleep 0.15 mouseup 1 2>/dev/null
+    sleep "${3:-1}"
+}
+shoot() { /usr/bin/import -window root -crop 640x480+0+0 "$out_dir/$1.png"; }
+
+mkdir -p "$out_dir"
+start_x_server
+start_game
+sleep 8               # the intro runs to its last picture and waits
+shoot intro
+key space 1.5
+shoot menu
+click 320 206 1.5     # Settings
+shoot settings
+key Escape 1
+click 320 262 1.5     # Help
+click 360 460 1       # page 2
+click 360 460 1       # page 3
+shoot help
+click 320 460 1       # Return
+click 320 150 1.5     # Play: the announcement of level 1
+shoot message-box
+key Return 1
+for k in j k m l l m k m; do key "$k" 0.9; done
+shoot level
+key Escape 1.5
+key Return 1
+key Escape 2
+echo "Saved: $(cd "$out_dir" && ls ./*.png | tr '\n' ' ')"
