@@ -1,9 +1,11 @@
-// The board's costs without the display: one redraw of a full board, and
-// one full resolution of a crowded board after a landing.  Waits for the
-// retrace and the passes' pauses are left out (the pauses are reported as
-// a count): they measure the clock, not the game.
+// What the game's work costs without the display: one redraw of a full
+// board, one full resolution of a crowded board after a landing, and the
+// pictures of one button.  Waits for the retrace and the passes' pauses are
+// left out (the pauses are reported as a count): they measure the clock, not
+// the game.
 #include "assets.h"
 #include "classes.h"
+#include "myprocs.h"
 
 #include <benchmark/benchmark.h>
 
@@ -75,6 +77,17 @@ void BM_ResolveCrowdedBoard(benchmark::State& state) {
 }
 BENCHMARK(BM_ResolveCrowdedBoard)->Unit(benchmark::kMicrosecond);
 
+// The message box and every menu build their buttons when they open.
+void BM_BuildButton(benchmark::State& state) {
+    set_palette(asset::palette(asset::BUTTON_PALETTE));
+    font = asset::font(asset::BUTTON_FONT);
+    for (auto _ : state) {
+        myicon button(asset::bitmap(asset::BUTTON_TILE), "Settings", 136, 36);
+        benchmark::DoNotOptimize(button.bmx);
+    }
+}
+BENCHMARK(BM_BuildButton)->Unit(benchmark::kMicrosecond);
+
 void no_sound(int, int, int, int, int) {}
 void no_stop(int) {}
 void show_without_retrace(cell* f) {
@@ -88,13 +101,14 @@ void count_pause(int) { pauses++; }
 int main(int argc, char** argv) {
     install_allegro(SYSTEM_NONE, &errno, atexit);
     set_color_conversion(COLORCONV_NONE);
-    const char* pack = argc > 1 && argv[1][0] != '-' ? argv[1] : QUARVELIN_DATA_FILE;
+    const char* pack = QUARVELIN_DATA_FILE;
     mydata = load_datafile(pack);
     char why[160] = "";
     if (!asset::pack_is_complete(mydata, why, sizeof why)) {
         std::fprintf(stderr, "cannot use %s: %s\n", pack, why);
         return 1;
     }
+    set_color_depth(32);
     buffer = create_bitmap_ex(32, BOARD_W, BOARD_H);
     screen_copy = create_bitmap_ex(32, 640, 480);
     set_alpha_blender();
