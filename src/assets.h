@@ -90,6 +90,11 @@ extern const Shape shapes[COUNT];
 constexpr int GAME_MUSIC_LOOP_START = 33;
 constexpr int GAME_MUSIC_LOOP_END = 241;
 
+// True when the datafile at `path` holds all the bytes its object headers
+// announce.  Allegro's loader does not survive a cut-off file, so the game
+// asks this first.
+bool pack_file_is_whole(const char* path);
+
 // True when `pack` has at least COUNT objects and each of them has the kind
 // and size of `shapes`.  On failure `why` (when not null) receives a short
 // description of the first mismatch.

@@ -70,7 +70,7 @@ int main(int, char**) {
     set_volume(g.sfx_vol, g.music_vol);
 
     set_color_conversion(COLORCONV_NONE);
-    mydata = load_datafile("data.dat");
+    mydata = asset::pack_file_is_whole("data.dat") ? load_datafile("data.dat") : nullptr;
     clear_to_color(screen, makecol(255, 255, 255));
     if (!asset::pack_is_complete(mydata)) return report_bad_asset_pack();
 
@@ -79,11 +79,13 @@ int main(int, char**) {
     buffer = create_bitmap(BOARD_W, BOARD_H);
     show_intro_screen();
 
-    int main_com;
-    do {
-        main_com = main_menu();
+    // The flag is tested before the menu opens too: a close during the
+    // intro leaves only the flag, since the intro empties the key buffer.
+    while (!breakdown.load()) {
+        const int main_com = main_menu();
+        if (main_com == 6) break;
         dispatch(main_com);
-    } while (main_com != 6 && !breakdown.load());
+    }
 
     store_settings(g);
     destroy_bitmap(buffer);

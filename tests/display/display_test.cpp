@@ -1,0 +1,133 @@
+// The game's code run inside this test process on a private X server, with
+// Allegro's real keyboard, timers, window and sound (ALSA writing to a
+// file): what needs a display and devices to be seen working.
+#include "assets.h"
+#include "classes.h"
+#include "myprocs.h"
+
+#include "harness/run_folder.h"
+#include "harness/x_server.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class AllegroOnADisplay : public ::testing::Environment {
+public:
+    void SetUp() override {
+        x = std::make_unique<harness::XServer>();
+        run = std::make_unique<harness::RunFolder>();
+        setenv("DISPLAY", x->display_name().c_str(), 1);
+        setenv("HOME", run->home().c_str(), 1);
+        ASSERT_EQ(install_allegro(SYSTEM_AUTODETECT, &errno, atexit), 0);
+        install_keyboard();
+        install_timer();
+        install_sound(DIGI_AUTODETECT, MIDI_NONE, "");
+        set_color_depth(32);
+        ASSERT_EQ(set_gfx_mode(GFX_AUTODETECT_WINDOWED, 640, 480, 0, 0), 0) << allegro_error;
+        set_color_conversion(COLORCONV_NONE);
+        mydata = load_datafile(QUARVELIN_PACK);
+        ASSERT_TRUE(asset::pack_is_complete(mydata));
+        buffer = create_bitmap(BOARD_W, BOARD_H);
+        set_alpha_blender();
+    }
+    void TearDown() override {
+        destroy_bitmap(buffer);
+        unload_datafile(mydata);
+        allegro_exit();
+    }
+
+private:
+    std::unique_ptr<harness::XServer> x;
+    std::unique_ptr<harness::RunFolder> run;
+};
+
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new AllegroOnADisplay);
+
+// Whoever sees the flag must find the four Esc presses already queued, so
+// that the screen open at that moment closes before the game ends.
+TEST(CloseButton, QueuesFourEscPressesBeforeRaisingTheFlag) {
+    for (int round = 0; round < 50; round++) {
+        clear_keybuf();
+        breakdown = false;
+        std::thread window_thread(my_total_breakdown);
+        while (!breakdown.load()) {
+        }
+        int escapes = 0;
+        while (keypressed()) {
+            const int key = readkey();
+            escapes += (key & 0xFF) == 27 && (key >> 8) == 0;
+        }
+        window_thread.join();
+        ASSERT_EQ(escapes, 4) << "round " << round;
+    }
+    breakdown = false;
+}
+
+// The samples playing now, as Allegro's voices report them.
+std::vector<const SAMPLE*> playing() {
+    std::vector<const SAMPLE*> samples;
+    for (int voice = 0; voice < 256; voice++)
+        if (const SAMPLE* s = voice_check(voice)) samples.push_back(s);
+    return samples;
+}
+
+int voices_playing(asset::Index index) {
+    int n = 0;
+    for (const SAMPLE* s : playing()) n += s == asset::sample(index);
+    return n;
+}
+
+TEST(TimeCounter, WarnsAtTenSecondsTicksOnAndBeepsFromFive) {
+    ASSERT_NE(digi_driver->id, DIGI_NONE) << "no digital sound driver";
+    stop_sample(asset::sample(asset::TICK_SAMPLE));
+    forget_counters();
+    seccount = 11;
+    print_time();
+    EXPECT_EQ(voices_playing(asset::TEN_SECONDS_SAMPLE), 0);
+    EXPECT_EQ(voices_playing(asset::TICK_SAMPLE), 0);
+    seccount = 10;
+    print_time();
+    EXPECT_EQ(voices_playing(asset::TEN_SECONDS_SAMPLE), 1);
+    EXPECT_EQ(voices_playing(asset::TICK_SAMPLE), 1);
+    for (int voice = 0; voice < 256; voice++)
+        if (voice_check(voice) == asset::sample(asset::TICK_SAMPLE)) {
+            EXPECT_EQ(voice_get_frequency(voice), asset::sample(asset::TICK_SAMPLE)->freq * 700 / 1000);
+        }
+    seccount = 10;
+    print_time();  // unchanged: no second tick
+    EXPECT_EQ(voices_playing(asset::TICK_SAMPLE), 1);
+    seccount = 5;
+    print_time();
+    EXPECT_GE(voices_playing(asset::BEEP_SAMPLE), 1);
+    EXPECT_EQ(voices_playing(asset::TICK_SAMPLE), 1);  // the tick goes on
+    stop_sample(asset::sample(asset::TICK_SAMPLE));    // as the end of a level does
+    EXPECT_EQ(voices_playing(asset::TICK_SAMPLE), 0);
+}
+
+TEST(Board, AnEmptyBoardDrawsAsThePlainBackground) {
+    std::vector<cell> board(FIELD_CELLS);
+    cell::create_field(board.data());
+    clear_to_color(screen, makecol(255, 0, 255));
+    cell::draw_all(screen, board.data());
+    BITMAP* background = asset::bitmap(asset::PLAY_SCREEN);
+    int differing = 0;
+    for (int y = 0; y < BOARD_H; y++)
+        for (int x = 0; x < BOARD_W; x++)
+            differing += (getpixel(screen, x, y) & 0xFFFFFF) != (getpixel(background, x, y) & 0xFFFFFF);
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(getpixel(screen, BOARD_W, 0) & 0xFFFFFF, 0xFF00FFu);  // nothing beyond the board
+}
+
+TEST(KeyField, NamesKeysAsAllegroDoes) {
+    EXPECT_STREQ(key_name(KEY_J), scancode_to_name(KEY_J));
+    EXPECT_STREQ(key_name(KEY_ESC), scancode_to_name(KEY_ESC));
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+#include "harness/game.h"
+
+#include <signal.h>
+
+#include <stdexcept>
+#include <thread>
+
+namespace harness {
+
+namespace {
+
+constexpr std::chrono::milliseconds kScreenPollInterval{50};
+constexpr std::size_t kErrorOutputShown = 2000;
+
+const char* const kStdoutName = "game-stdout.log";
+const char* const kStderrName = "game-stderr.log";
+const char* const kLastScreenName = "last-screen.png";
+const char* const kXdotoolLogName = "xdotool-stderr.log";
+
+bool has_one_colour(const Image& image) {
+    for (int y = 0; y < image.height(); y++)
+        for (int x = 0; x < image.width(); x++)
+            if (image.at(x, y) != image.at(0, 0)) return false;
+    return true;
+}
+
+std::vector<std::string> command_line(const std::string& executable, const LaunchOptions& options) {
+    std::vector<std::string> argv = options.prefix;
+    argv.push_back(executable);
+    return argv;
+}
+
+}  // namespace
+
+Game::Game(const XServer& x, const RunFolder& folder, const std::string& executable,
+           const LaunchOptions& options)
+    : x_(x), folder_(folder), client_(std::make_unique<XClient>(x.display_name())) {
+    SpawnOptions spawn;
+    spawn.working_dir = folder.path();
+    spawn.env = x_env();
+    spawn.env.emplace_back("HOME", folder.home());
+    spawn.env.insert(spawn.env.end(), options.env.begin(), options.env.end());
+    spawn.stdout_path = folder.file(kStdoutName);
+    spawn.stderr_path = folder.file(kStderrName);
+    process_ = std::make_unique<ChildProcess>(command_line(executable, options), spawn);
+    window_ = wait_for_window();
+}
+
+Game::~Game() {
+    if (!process_->poll()) process_->stop(SIGKILL);
+}
+
+std::vector<std::pair<std::string, std::string>> Game::x_env() const {
+    return {{"DISPLAY", x_.display_name()}};
+}
+
+WindowId Game::wait_for_window() {
+    const auto deadline = Clock::now() + kPatience;
+    for (;;) {
+        const auto windows = client_->titled_windows();
+        for (const auto& w : windows)
+            if (w.title == kTitle) return w.id;
+        if (auto ending = process_->poll())
+            throw std::runtime_error(with_error_output("the game ended (" + ending->describe() +
+                                                      ") before its window appeared"));
+        if (Clock::now() >= deadline) {
+            std::string seen;
+            for (const auto& w : windows) seen += " \"" + w.title + "\"";
+            throw std::runtime_error(with_error_output(std::string("no window titled \"") + kTitle +
+                                                      "\" appeared; windows on screen:" +
+                                                      (seen.empty() ? " none" : seen)));
+        }
+        std::this_thread::sleep_for(kScreenPollInterval);
+    }
+}
+
+std::string Game::title() const { return client_->title_of(window_); }
+
+Size Game::size() const { return client_->size_of(window_); }
+
+void Game::xdotool(std::vector<std::string> arguments) const {
+    if (!client_->exists(window_)) throw std::runtime_error("the game's window is gone");
+    arguments.insert(arguments.begin(), "xdotool");
+    SpawnOptions options;
+    options.env = x_env();
+    options.stderr_path = folder_.file(kXdotoolLogName);
+    try {
+        run_to_completion(arguments, options);
+    } catch (const std::runtime_error& failure) {
+        // A key that ends the game can take the window away between the
+        // press and the release, and xdotool fails on the release.
+        if (client_->exists(window_))
+            throw std::runtime_error(failure.what() + std::string(":\n") + folder_.read(kXdotoolLogName));
+    }
+}
+
+void Game::press_key(const std::string& key) const {
+    xdotool({"key", "--window", std::to_string(window_), key});
+}
+
+void Game::click(int x, int y) const {
+    xdotool({"mousemove", "--window", std::to_string(window_), std::to_string(x), std::to_string(y),
+             "click", "1"});
+}
+
+void Game::close() const { client_->send_close_request(window_); }
+
+Image Game::screenshot() const {
+    auto shot = client_->grab(window_, 0, 0, kWidth, kHeight);
+    if (!shot) throw std::runtime_error("cannot grab the window: it is gone or off screen");
+    return *shot;
+}
+
+Rgb Game::pixel(int x, int y) const {
+    auto shot = client_->grab(window_, x, y, 1, 1);
+    if (!shot) throw std::runtime_error("cannot read the window: it is gone or off screen");
+    return shot->at(0, 0);
+}
+
+Image Game::wait_for_screen(const std::function<bool(const Image&)>& shows,
+                            const std::string& what) const {
+    const auto deadline = Clock::now() + kPatience;
+    Image last;
+    for (;;) {
+        if (auto shot = client_->grab(window_, 0, 0, kWidth, kHeight)) {
+            if (shows(*shot)) return *shot;
+            last = std::move(*shot);
+        } else if (auto ending = process_->poll()) {
+            throw std::runtime_error(with_error_output("the game ended (" + ending->describe() +
+                                                       ") before the screen showed " + what));
+        }
+        if (Clock::now() >= deadline) break;
+        std::this_thread::sleep_for(kScreenPollInterval);
+    }
+    std::string saved;
+    if (!last.empty()) {
+        last.save_png(folder_.file(kLastScreenName));
+        saved = "; its last picture is " + folder_.file(kLastScreenName) +
+                " (kept when QUARVELIN_KEEP_RUN_FOLDERS is set)";
+    }
+    throw std::runtime_error("the screen never showed " + what + saved);
+}
+
+Image Game::wait_until_drawn() const {
+    return wait_for_screen([](const Image& shot) { return !has_one_colour(shot); },
+                           "anything but a single colour");
+}
+
+int Game::wait_for_exit() {
+    const auto ending = process_->wait_for(kPatience);
+    if (!ending) {
+        if (auto shot = client_->grab(window_, 0, 0, kWidth, kHeight))
+            shot->save_png(folder_.file(kLastScreenName));
+        process_->stop(SIGKILL);
+        throw std::runtime_error(with_error_output("the game did not end in time; killed it"));
+    }
+    if (!ending->exited)
+        throw std::runtime_error(with_error_output("the game died of " + ending->describe()));
+    return ending->code;
+}
+
+std::string Game::error_output() const {
+    return folder_.exists(kStderrName) ? folder_.read(kStderrName) : std::string();
+}
+
+std::string Game::with_error_output(const std::string& message) const {
+    std::string errors = error_output();
+    if (errors.empty()) return message;
+    if (errors.size() > kErrorOutputShown) errors = "..." + errors.substr(errors.size() - kErrorOutputShown);
+    return message + "\n--- the game's error output ---\n" + errors;
+}
+
+}  // namespace harness

@@ -1,0 +1,91 @@
+// The game as a test drives it: started in a run folder on a private X
+// server, then pressed, clicked, closed, looked at, and waited for, whatever
+// screen it shows.  Every wait polls for its condition and gives up after
+// kPatience with an exception, which the test reports as a failure.
+//
+//     harness::XServer x;
+//     harness::RunFolder run;
+//     run.copy_in(pack_path, "data.dat");
+//     harness::Game game(x, run, game_path);
+//     game.wait_until_drawn().save_png("/tmp/first-screen.png");
+//     game.press_key("Escape");
+//     EXPECT_EQ(game.wait_for_exit(), 0);
+#ifndef QUARVELIN_HARNESS_GAME_H
+#define QUARVELIN_HARNESS_GAME_H
+
+#include "harness/child_process.h"
+#include "harness/image.h"
+#include "harness/run_folder.h"
+#include "harness/x_client.h"
+#include "harness/x_server.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace harness {
+
+struct LaunchOptions {
+    // Put before the game's path, e.g. {"faketime", "2026-01-01 00:00:00"}.
+    std::vector<std::string> prefix;
+    std::vector<std::pair<std::string, std::string>> env;
+};
+
+class Game {
+public:
+    static constexpr const char* kTitle = "Quarvelin 0.5";
+    static constexpr int kWidth = 640;
+    static constexpr int kHeight = 480;
+
+    // Starts `executable` with the run folder as working directory and waits
+    // until its window is on screen.
+    Game(const XServer& x, const RunFolder& folder, const std::string& executable,
+         const LaunchOptions& options = {});
+    ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    WindowId window() const { return window_; }
+    std::string title() const;
+    Size size() const;
+
+    // `key` is an X key name as xdotool takes it: "Escape", "Return", "j".
+    void press_key(const std::string& key) const;
+    // A left click at window position (x, y).
+    void click(int x, int y) const;
+    // The window's close button.
+    void close() const;
+
+    // Throw when the window is gone.
+    Image screenshot() const;
+    Rgb pixel(int x, int y) const;
+    // Polls the screen until `shows` accepts it and returns that picture.
+    // On timeout the last picture is saved in the run folder as
+    // "last-screen.png" and the exception names `what`.
+    Image wait_for_screen(const std::function<bool(const Image&)>& shows, const std::string& what) const;
+    // Waits until the window shows more than one colour.
+    Image wait_until_drawn() const;
+
+    // The exit code.  Throws when the game does not end in time (it is then
+    // killed) or dies of a signal.
+    int wait_for_exit();
+    std::string error_output() const;
+
+private:
+    WindowId wait_for_window();
+    std::vector<std::pair<std::string, std::string>> x_env() const;
+    void xdotool(std::vector<std::string> arguments) const;
+    std::string with_error_output(const std::string& message) const;
+
+    const XServer& x_;
+    const RunFolder& folder_;
+    std::unique_ptr<XClient> client_;
+    std::unique_ptr<ChildProcess> process_;
+    WindowId window_ = 0;
+};
+
+}  // namespace harness
+
+#endif

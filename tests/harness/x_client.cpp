@@ -1,0 +1,181 @@
+#include "harness/x_client.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <stdexcept>
+#include <vector>
+
+namespace harness {
+
+namespace {
+
+// Xlib's own handler ends the process on any error, and a window that
+// vanishes between two requests is normal here (the game is quitting).
+int x_errors = 0;
+
+int count_x_error(Display*, XErrorEvent*) {
+    ++x_errors;
+    return 0;
+}
+
+// True when the requests made since the last call all succeeded.
+class ErrorCheck {
+public:
+    explicit ErrorCheck(Display* display) : display_(display) {
+        XSync(display_, False);
+        x_errors = 0;
+    }
+    bool ok() {
+        XSync(display_, False);
+        return x_errors == 0;
+    }
+
+private:
+    Display* display_;
+};
+
+std::vector<Window> children_of(Display* display, Window parent) {
+    Window root = 0, up = 0;
+    Window* list = nullptr;
+    unsigned count = 0;
+    std::vector<Window> children;
+    if (XQueryTree(display, parent, &root, &up, &list, &count) && list) {
+        children.assign(list, list + count);
+        XFree(list);
+    }
+    return children;
+}
+
+bool is_viewable(Display* display, Window window) {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+std::string utf8_name(Display* display, Window window) {
+    const Atom net_wm_name = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string name;
+    if (XGetWindowProperty(display, window, net_wm_name, 0, 1024, False, utf8, &type, &format,
+                           &count, &after, &data) == Success &&
+        data) {
+        if (type == utf8 && format == 8) name.assign(reinterpret_cast<char*>(data), count);
+        XFree(data);
+    }
+    return name;
+}
+
+std::string plain_name(Display* display, Window window) {
+    char* raw = nullptr;
+    std::string name;
+    if (XFetchName(display, window, &raw) && raw) {
+        name = raw;
+        XFree(raw);
+    }
+    return name;
+}
+
+std::string name_of(Display* display, Window window) {
+    std::string name = utf8_name(display, window);
+    return name.empty() ? plain_name(display, window) : name;
+}
+
+void collect_titled(Display* display, Window top, std::vector<TitledWindow>& found) {
+    for (Window child : children_of(display, top)) {
+        std::string title = name_of(display, child);
+        if (!title.empty() && is_viewable(display, child)) found.push_back({child, std::move(title)});
+        collect_titled(display, child, found);
+    }
+}
+
+std::uint8_t channel(unsigned long pixel, unsigned long mask) {
+    if (mask == 0) return 0;
+    const unsigned long value = (pixel & mask) >> __builtin_ctzl(mask);
+    const unsigned long top = mask >> __builtin_ctzl(mask);
+    return static_cast<std::uint8_t>(value * 255 / top);
+}
+
+Image to_rgb(XImage* shot) {
+    Image image(shot->width, shot->height);
+    for (int y = 0; y < shot->height; y++) {
+        for (int x = 0; x < shot->width; x++) {
+            const unsigned long p = XGetPixel(shot, x, y);
+            image.set(x, y, Rgb{channel(p, shot->red_mask), channel(p, shot->green_mask),
+                                channel(p, shot->blue_mask)});
+        }
+    }
+    return image;
+}
+
+}  // namespace
+
+XClient::XClient(const std::string& display_name) {
+    display_ = XOpenDisplay(display_name.c_str());
+    if (!display_) throw std::runtime_error("cannot connect to X display " + display_name);
+    XSetErrorHandler(count_x_error);
+}
+
+XClient::~XClient() { XCloseDisplay(display_); }
+
+std::vector<TitledWindow> XClient::titled_windows() const {
+    ErrorCheck check(display_);
+    std::vector<TitledWindow> found;
+    collect_titled(display_, DefaultRootWindow(display_), found);
+    // A window that vanished during the search makes the list unreliable.
+    if (!check.ok()) return {};
+    return found;
+}
+
+bool XClient::exists(WindowId window) const {
+    ErrorCheck check(display_);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display_, window, &attributes);
+    return check.ok();
+}
+
+std::string XClient::title_of(WindowId window) const {
+    ErrorCheck check(display_);
+    std::string name = name_of(display_, window);
+    return check.ok() ? name : std::string();
+}
+
+Size XClient::size_of(WindowId window) const {
+    ErrorCheck check(display_);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display_, window, &attributes);
+    if (!check.ok()) throw std::runtime_error("the window is gone");
+    return Size{attributes.width, attributes.height};
+}
+
+std::optional<Image> XClient::grab(WindowId window, int x, int y, int width, int height) const {
+    ErrorCheck check(display_);
+    XImage* shot = XGetImage(display_, window, x, y, static_cast<unsigned>(width),
+                             static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (!check.ok() || !shot) {
+        if (shot) XDestroyImage(shot);
+        return std::nullopt;
+    }
+    Image image = to_rgb(shot);
+    XDestroyImage(shot);
+    return image;
+}
+
+void XClient::send_close_request(WindowId window) const {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    ErrorCheck check(display_);
+    XSendEvent(display_, window, False, NoEventMask, &event);
+    if (!check.ok()) throw std::runtime_error("cannot send the close request: the window is gone");
+}
+
+}  // namespace harness

@@ -1,0 +1,55 @@
+// What the tests ask the X server about the game's window: find it by its
+// title, read its size, grab its pixels, press its close button.  Xlib stays
+// inside the .cpp: its macros (None, Bool, Status...) clash with test code.
+#ifndef QUARVELIN_HARNESS_X_CLIENT_H
+#define QUARVELIN_HARNESS_X_CLIENT_H
+
+#include "harness/image.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct _XDisplay;
+
+namespace harness {
+
+using WindowId = unsigned long;
+
+struct Size {
+    int width = 0;
+    int height = 0;
+};
+
+struct TitledWindow {
+    WindowId id = 0;
+    std::string title;
+};
+
+class XClient {
+public:
+    explicit XClient(const std::string& display_name);
+    ~XClient();
+    XClient(const XClient&) = delete;
+    XClient& operator=(const XClient&) = delete;
+
+    // Every mapped window that has a title, searched through the whole tree.
+    std::vector<TitledWindow> titled_windows() const;
+    bool exists(WindowId window) const;
+    // _NET_WM_NAME when set, else WM_NAME; empty when the window is gone.
+    std::string title_of(WindowId window) const;
+    // Throws when the window is gone.
+    Size size_of(WindowId window) const;
+    // A rectangle of the window's pixels; nothing when the window is gone
+    // or not on screen.
+    std::optional<Image> grab(WindowId window, int x, int y, int width, int height) const;
+    // What the window manager sends when the close button is pressed.
+    void send_close_request(WindowId window) const;
+
+private:
+    _XDisplay* display_ = nullptr;
+};
+
+}  // namespace harness
+
+#endif

@@ -1,0 +1,72 @@
+#include "harness/x_server.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace harness {
+
+namespace {
+
+// Xvfb writes the display number it picked, then a newline, to the
+// descriptor given with -displayfd once it accepts connections.
+std::string read_display_number(int fd, ChildProcess& xvfb) {
+    std::string text;
+    const auto deadline = Clock::now() + kPatience;
+    while (text.find('\n') == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) throw std::runtime_error("Xvfb did not report its display in time");
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) continue;
+        char chunk[32];
+        const ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got <= 0) {
+            const auto ending = xvfb.wait_for(std::chrono::seconds(5));
+            throw std::runtime_error("Xvfb ended before reporting a display" +
+                                     (ending ? " (" + ending->describe() + ")" : std::string()));
+        }
+        text.append(chunk, static_cast<size_t>(got));
+    }
+    text.erase(text.find('\n'));
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+        throw std::runtime_error("Xvfb reported a strange display: " + text);
+    return text;
+}
+
+}  // namespace
+
+XServer::XServer() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe: " + std::string(strerror(errno)));
+    SpawnOptions options;
+    options.inherited_fd = fds[1];
+    try {
+        process_ = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                     "1024x768x24", "-nolisten", "tcp"},
+            options);
+    } catch (...) {
+        close(fds[0]);
+        close(fds[1]);
+        throw;
+    }
+    close(fds[1]);
+    try {
+        display_name_ = ":" + read_display_number(fds[0], *process_);
+    } catch (...) {
+        close(fds[0]);
+        throw;
+    }
+    close(fds[0]);
+}
+
+XServer::~XServer() { process_->stop(SIGTERM); }
+
+}  // namespace harness
