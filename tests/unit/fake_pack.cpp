@@ -11,6 +11,7 @@ namespace {
 void start_allegro_once() {
     static const bool started = [] {
         install_allegro(SYSTEM_NONE, &errno, atexit);
+        set_color_depth(32);  // as the game's window: makecol and friends pack 32-bit colours
         set_color_conversion(COLORCONV_NONE);
         return true;
     }();
