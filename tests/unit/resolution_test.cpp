@@ -18,20 +18,25 @@ struct PassCase {
     Columns after;
 };
 
+using Pass = int (*)(cell*);
+
 std::ostream& operator<<(std::ostream& out, const PassCase& k) { return out << k.name; }
 
-class RowPass : public ::testing::TestWithParam<PassCase> {};
-
-TEST_P(RowPass, DeletesExactlyTheRowsOfTheRules) {
-    const PassCase& k = GetParam();
+// A pass run on each board of a table must delete exactly what the rules say
+// and leave no mark behind.
+void expect_pass(Pass pass, const PassCase& k) {
     EffectsRecorder quiet;
     TestBoard board(k.before);
-    EXPECT_EQ(cell::check_triplets(board.f()), k.deleted);
+    EXPECT_EQ(pass(board.f()), k.deleted);
     Columns expected = k.after;
     expected.resize(FIELD_COLUMNS);
     EXPECT_EQ(board.columns(), expected);
     EXPECT_TRUE(board.unmarked());
 }
+
+class RowPass : public ::testing::TestWithParam<PassCase> {};
+
+TEST_P(RowPass, DeletesExactlyTheRowsOfTheRules) { expect_pass(cell::check_triplets, GetParam()); }
 
 // Columns list stones from the bottom up; a vertical line reads that way.
 INSTANTIATE_TEST_SUITE_P(
@@ -58,16 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class RingPass : public ::testing::TestWithParam<PassCase> {};
 
-TEST_P(RingPass, DeletesExactlyTheHexagonsOfTheRules) {
-    const PassCase& k = GetParam();
-    EffectsRecorder quiet;
-    TestBoard board(k.before);
-    EXPECT_EQ(cell::check_rings(board.f()), k.deleted);
-    Columns expected = k.after;
-    expected.resize(FIELD_COLUMNS);
-    EXPECT_EQ(board.columns(), expected);
-    EXPECT_TRUE(board.unmarked());
-}
+TEST_P(RingPass, DeletesExactlyTheHexagonsOfTheRules) { expect_pass(cell::check_rings, GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, RingPass,
