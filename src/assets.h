@@ -25,7 +25,12 @@ enum Index {
     RING_DELETE_FIRST = 15,  // four pictures of a stone in a vanishing hexagon
     BEEP_SAMPLE = 19,        // last five seconds
     STONE_BASE = 19,         // the picture of stone type k is STONE_BASE + k
-    HELP_PICTURE_FIRST = 29, // 29..31 page 1, 32 page 3, 33..34 page 4
+    HELP_ROW = 29,           // help page 1: a row of three
+    HELP_DIAGONAL_ROW = 30,  // help page 1: a row on a slant
+    HELP_RING = 31,          // help page 1: a hexagon
+    HELP_SPECIALS = 32,      // help page 3: the special stones
+    HELP_BUILD_A = 33,       // help page 4: building a hexagon
+    HELP_BUILD_B = 34,
     HELP_TITLE = 35,
     UNUSED_36 = 36,
     LEVEL_DONE_SAMPLE = 37,

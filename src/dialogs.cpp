@@ -275,16 +275,16 @@ std::vector<DIALOG> help_page(int page, const char* main_text, const myicon& lef
     };
     switch (page) {
     case 1:
-        picture(400, 152, 64, 89, asset::Index(29));
-        picture(464, 172, 49, 137, asset::Index(30));
-        picture(410, 252, 65, 101, asset::Index(31));
+        picture(400, 152, 64, 89, asset::HELP_ROW);
+        picture(464, 172, 49, 137, asset::HELP_DIAGONAL_ROW);
+        picture(410, 252, 65, 101, asset::HELP_RING);
         break;
     case 3:
-        picture(410, 252, 67, 98, asset::Index(32));
+        picture(410, 252, 67, 98, asset::HELP_SPECIALS);
         break;
     case 4:
-        picture(400, 152, 67, 159, asset::Index(33));
-        picture(447, 170, 67, 159, asset::Index(34));
+        picture(400, 152, 67, 159, asset::HELP_BUILD_A);
+        picture(447, 170, 67, 159, asset::HELP_BUILD_B);
         d.push_back({d_textbox_proc, 400, 329, 170, 103, -1, grey, 0, 0, 0, 0, text(help4_1), nullptr, nullptr});
         break;
     case 6:

@@ -3,6 +3,8 @@
 #include "art.h"
 #include "decor.h"
 
+#include "assets.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -159,12 +161,12 @@ Image building_a_hexagon(bool done) {
 
 Image help_picture(int index) {
     switch (index) {
-    case 29: return row_of_three();
-    case 30: return diagonal_row();
-    case 31: return ring_of_six();
-    case 32: return special_stones();
-    case 33: return building_a_hexagon(false);
-    case 34: return building_a_hexagon(true);
+    case asset::HELP_ROW: return row_of_three();
+    case asset::HELP_DIAGONAL_ROW: return diagonal_row();
+    case asset::HELP_RING: return ring_of_six();
+    case asset::HELP_SPECIALS: return special_stones();
+    case asset::HELP_BUILD_A: return building_a_hexagon(false);
+    case asset::HELP_BUILD_B: return building_a_hexagon(true);
     }
     throw std::runtime_error("no help picture " + std::to_string(index));
 }

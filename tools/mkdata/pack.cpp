@@ -25,7 +25,7 @@ art::Image picture(int index) {
     if (index >= asset::RING_DELETE_FIRST && index < asset::STONE_BASE)
         return art::ring_delete(index - asset::RING_DELETE_FIRST);
     if (index > asset::STONE_BASE && index <= asset::STONE_BASE + 9) return art::stone(index - asset::STONE_BASE);
-    if (index >= asset::HELP_PICTURE_FIRST && index < asset::HELP_TITLE) return art::help_picture(index);
+    if (index >= asset::HELP_ROW && index < asset::HELP_TITLE) return art::help_picture(index);
     switch (index) {
     case asset::ALERT_BACKGROUND: return art::message_panel();
     case asset::PLAY_SCREEN: return art::play_screen();

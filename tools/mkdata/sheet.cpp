@@ -132,7 +132,7 @@ void pictures(BITMAP* sheet, DATAFILE* pack, int ox, int oy) {
     for (int i = 0; i < 4; i++) sprite(sheet, pack, asset::RING_DELETE_FIRST + i, ox + 44 * i, oy + 80);
     rectfill(sheet, ox, oy + 120, ox + 400, oy + 290, makecol(221, 221, 221));
     int x = ox + 4;
-    for (int i = asset::HELP_PICTURE_FIRST; i < asset::HELP_TITLE; i++) {
+    for (int i = asset::HELP_ROW; i < asset::HELP_TITLE; i++) {
         sprite(sheet, pack, i, x, oy + 124);
         x += bmp(pack, i)->w + 4;
     }
