@@ -36,7 +36,7 @@ void myalert(const char* t1, const char* t2, const char* t3, const char* t4, con
         {d_icon_proc, 252, 306, 136, 36, 0, 0, '\r', D_EXIT, 0, 0, closebutt.bm1, closebutt.bm0, nullptr},
         {nullptr, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr},
     };
-    popup_dialog(thealert, -1);
+    run_popup_dialog(thealert, -1);
 }
 
 // ---------------------------------------------------------------------------
@@ -89,7 +89,7 @@ int main_menu() {
     for (const char* label : labels) buttons.emplace_back(new_button(label));
     for (size_t i = 0; i < buttons.size(); i++)
         show_button(main_dialog[MAIN_FIRST_BUTTON + i], *buttons[i]);
-    const int closed_by = do_dialog(main_dialog, -1);
+    const int closed_by = run_dialog(main_dialog, -1);
     while (!buttons.empty()) buttons.pop_back();  // Quit first, Play last
     return closed_by - 1;
 }
@@ -187,7 +187,7 @@ void settings_menu() {
     gui_fg_color = -1;
     gui_bg_color = -1;
 
-    if (do_dialog(dlg, -1) == OK_ENTRY) {
+    if (run_dialog(dlg, -1) == OK_ENTRY) {
         g.left_key = dlg[LEFT_KEY_ENTRY].d1;
         g.rotate_key = dlg[ROTATE_KEY_ENTRY].d1;
         g.right_key = dlg[RIGHT_KEY_ENTRY].d1;
@@ -318,7 +318,7 @@ void help_menu() {
     set_palette(asset::palette(asset::TEXT_PALETTE));
     int p = 0;
     for (;;) {
-        const int com = do_dialog(dlg[p].data(), -1);
+        const int com = run_dialog(dlg[p].data(), -1);
         if (com == PREVIOUS_PAGE) p--;
         if (com == NEXT_PAGE) p++;
         if (com == LEAVE_HELP) break;  // anything else shows the page again

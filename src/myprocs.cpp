@@ -107,6 +107,33 @@ myicon::~myicon() {
 }
 
 // ---------------------------------------------------------------------------
+// Running dialogs.
+
+int run_dialog(DIALOG* dialog, int focus_obj) {
+    DIALOG_PLAYER* player = init_dialog(dialog, focus_obj);
+    while (update_dialog(player)) rest(1);
+    return shutdown_dialog(player);
+}
+
+int run_popup_dialog(DIALOG* dialog, int focus_obj) {
+    // What lies under the dialog's first entry comes back when it closes.
+    BITMAP* under = create_bitmap(dialog->w, dialog->h);
+    if (under) {
+        scare_mouse_area(dialog->x, dialog->y, dialog->w, dialog->h);
+        blit(screen, under, dialog->x, dialog->y, 0, 0, dialog->w, dialog->h);
+        unscare_mouse();
+    }
+    const int result = run_dialog(dialog, focus_obj);
+    if (under) {
+        scare_mouse_area(dialog->x, dialog->y, dialog->w, dialog->h);
+        blit(under, screen, 0, 0, dialog->x, dialog->y, dialog->w, dialog->h);
+        unscare_mouse();
+        destroy_bitmap(under);
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------
 // Dialog procedures.
 
 namespace {

@@ -28,6 +28,12 @@ public:
     static void change_contrast(BITMAP* bm, int x, int y, float rat);
 };
 
+// Allegro's do_dialog and popup_dialog, but resting a millisecond between
+// two updates: Allegro's own loops poll without pause and keep a whole
+// processor busy while a screen waits for the player.
+int run_dialog(DIALOG* dialog, int focus_obj);
+int run_popup_dialog(DIALOG* dialog, int focus_obj);
+
 // Dialog procedures of the game's screens.  None of them takes the focus.
 
 // Centred text (as d_ctext_proc) in the text font and its palette; the font
