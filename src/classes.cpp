@@ -660,14 +660,18 @@ constexpr int QUIET_MUSIC_VOLUME = 5;  // at or below it, a game plays no music
 
 }  // namespace
 
+void start_game_music() {
+    if (g.music_vol > QUIET_MUSIC_VOLUME)
+        play_looped_midi(asset::midi(asset::GAME_MUSIC), asset::GAME_MUSIC_LOOP_START,
+                         asset::GAME_MUSIC_LOOP_END);
+}
+
 void do_game() {
     totscore = 0;
     // A log that cannot be opened leaves the stream failed: the writes then
     // do nothing and the game is played all the same.
     myfile.open("games.txt", std::ios::app);
-    if (g.music_vol > QUIET_MUSIC_VOLUME)
-        play_looped_midi(asset::midi(asset::GAME_MUSIC), asset::GAME_MUSIC_LOOP_START,
-                         asset::GAME_MUSIC_LOOP_END);
+    start_game_music();
     for (const level_row& row : levels)
         if (!play_level(row.level, row.stones_left, row.time_left, row.stone_collection,
                         row.pp_second, row.bsp_ring, row.lc_points, row.level_text))

@@ -149,6 +149,9 @@ void store_settings(const globals& settings);
 bool play_level(int level, int stones_left, int time_left, int stone_collection, int pp_second,
                 int bsp_ring, int lc_points, const char* level_text);
 
+// Starts the game's music, looped, unless the music volume is 5 or less.
+void start_game_music();
+
 // One game: the sixteen levels in order, until one is not completed.
 void do_game();
 

@@ -28,7 +28,7 @@ public:
         ASSERT_EQ(install_allegro(SYSTEM_AUTODETECT, &errno, atexit), 0);
         install_keyboard();
         install_timer();
-        install_sound(DIGI_AUTODETECT, MIDI_NONE, "");
+        install_sound(DIGI_AUTODETECT, MIDI_NONE, "");  // the MIDI player runs all the same
         set_color_depth(32);
         ASSERT_EQ(set_gfx_mode(GFX_AUTODETECT_WINDOWED, 640, 480, 0, 0), 0) << allegro_error;
         set_color_conversion(COLORCONV_NONE);
@@ -123,6 +123,23 @@ TEST(Board, AnEmptyBoardDrawsAsThePlainBackground) {
             differing += (getpixel(screen, x, y) & 0xFFFFFF) != (getpixel(background, x, y) & 0xFFFFFF);
     EXPECT_EQ(differing, 0);
     EXPECT_EQ(getpixel(screen, BOARD_W, 0) & 0xFFFFFF, 0xFF00FFu);  // nothing beyond the board
+}
+
+// Allegro's mixer rounds a music volume of 6 to silence, so what is heard
+// cannot show where the limit lies; the MIDI player's position can.
+TEST(GameMusic, StartsAboveVolumeFiveOnly) {
+    struct Case {
+        int volume;
+        bool plays;
+    };
+    for (Case k : {Case{5, false}, Case{6, true}, Case{0, false}, Case{255, true}}) {
+        stop_midi();
+        g.music_vol = k.volume;
+        start_game_music();
+        rest(100);
+        EXPECT_EQ(midi_pos > 0, k.plays) << "music volume " << k.volume;
+    }
+    stop_midi();
 }
 
 TEST(KeyField, NamesKeysAsAllegroDoes) {
