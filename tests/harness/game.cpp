@@ -103,6 +103,21 @@ void Game::click(int x, int y) const {
              "click", "1"});
 }
 
+void Game::press_button(int x, int y) const {
+    xdotool({"mousemove", "--window", std::to_string(window_), std::to_string(x), std::to_string(y),
+             "mousedown", "1", "sleep", "0.15", "mouseup", "1"});
+}
+
+void Game::move_pointer(int x, int y) const {
+    xdotool({"mousemove", "--window", std::to_string(window_), std::to_string(x), std::to_string(y)});
+}
+
+void Game::press_keys(const std::vector<std::string>& keys) const {
+    std::vector<std::string> arguments = {"key", "--window", std::to_string(window_)};
+    arguments.insert(arguments.end(), keys.begin(), keys.end());
+    xdotool(arguments);
+}
+
 void Game::close() const { client_->send_close_request(window_); }
 
 Image Game::screenshot() const {

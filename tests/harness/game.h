@@ -55,6 +55,15 @@ public:
     void press_key(const std::string& key) const;
     // A left click at window position (x, y).
     void click(int x, int y) const;
+    // A left button held down for 150 ms at window position (x, y), as a
+    // player presses one: Allegro's dialog buttons can miss a press and a
+    // release that come together.  The pointer stays there.
+    void press_button(int x, int y) const;
+    // Moves the pointer to window position (x, y), e.g. off what a test reads.
+    void move_pointer(int x, int y) const;
+    // Presses the keys one after another in one go, as quickly as a player
+    // taps them: a falling block takes them all before it falls a step.
+    void press_keys(const std::vector<std::string>& keys) const;
     // The window's close button.
     void close() const;
 

@@ -1,0 +1,52 @@
+// The game music plays during a game only when its volume in allegro.cfg is
+// above 5.  Allegro's software MIDI player renders volume 6 as exact
+// silence, so 7 is the quietest volume at which the music can be heard.
+#include "play_session.h"
+#include "sound_watch.h"
+
+#include <thread>
+
+namespace window_tests {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct MusicVolume {
+    const char* name;
+    int music_vol;
+    bool heard;
+};
+
+void PrintTo(const MusicVolume& c, std::ostream* out) { *out << "music_vol = " << c.music_vol; }
+
+class GameMusic : public PlayTest<::testing::TestWithParam<MusicVolume>> {};
+
+// Three seconds at the start of level 1, before the first block lands:
+// no sound effect plays, so whatever is heard is the music.
+TEST_P(GameMusic, PlaysDuringALevelOnlyAboveVolume5) {
+    run_.write(kSettingsName, "[SOUND]\nmusic_vol = " + std::to_string(GetParam().music_vol) + "\n");
+    launch();
+    start_level_1();
+    wait_for_time_counter();
+    SoundWatch sound(run_.audio_capture());
+    std::this_thread::sleep_for(3s);
+    const Heard heard = sound.since_start();
+
+    ASSERT_GT(heard.samples, 0u) << "the game played nothing at all, not even silence";
+    if (GetParam().heard)
+        EXPECT_GT(heard.loudest, kSilenceTolerance) << "no music";
+    else
+        EXPECT_LE(heard.loudest, kSilenceTolerance) << "music at a volume that turns it off";
+    game().press_key("Escape");
+    wait_for_box({"Game aborted!", "", "", ""});
+    game().press_key("Return");
+    EXPECT_EQ(quit_from_menu(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(, GameMusic,
+                         ::testing::Values(MusicVolume{"Volume7IsHeard", 7, true},
+                                           MusicVolume{"Volume5IsSilent", 5, false}),
+                         [](const ::testing::TestParamInfo<MusicVolume>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace window_tests

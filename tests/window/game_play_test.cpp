@@ -1,0 +1,221 @@
+// Games played through the window: the announcement of level 1, the ways a
+// game ends early, the game log they leave, the close button.
+#include "play_session.h"
+#include "sound_watch.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
+
+namespace window_tests {
+namespace {
+
+using namespace std::chrono_literals;
+using Lines = std::vector<std::string>;
+
+const MessageBox kGameAborted{"Game aborted!", "", "", ""};
+
+// The pointer's picture reaches a little above and left of its tip.
+constexpr int kPointerOutline = 4;
+
+// The pixels that differ between two screens outside `area` and away from
+// the parked pointer.
+std::vector<std::string> differences_around(const harness::Image& a, const harness::Image& b, const Area& area) {
+    std::vector<std::string> found;
+    for (int y = 0; y < a.height(); y++)
+        for (int x = 0; x < a.width(); x++) {
+            const bool in_area = x >= area.x && y >= area.y && x < area.x + area.w && y < area.y + area.h;
+            const bool under_pointer = x >= kPointerParkX - kPointerOutline && y >= kPointerParkY - kPointerOutline;
+            if (!in_area && !under_pointer && a.at(x, y) != b.at(x, y))
+                found.push_back("(" + std::to_string(x) + ", " + std::to_string(y) + ")");
+        }
+    return found;
+}
+
+// Three stones at the top of the middle column, and no other stone.
+bool shows_only_a_block_entering(const harness::Image& shot) {
+    const BoardPicture board = read_board(shot);
+    if (!board.readable()) return false;
+    const int entry = first_cell_of_column(kMiddleColumn);
+    int stones = 0, entering = 0;
+    for (int cell = 0; cell < kBoardCells; cell++) {
+        stones += board.cells[cell] != 0;
+        entering += board.cells[cell] != 0 && cell >= entry && cell < entry + 4;
+    }
+    return stones == 3 && entering == 3;
+}
+
+struct BoxClosing {
+    const char* name;
+    void (*close)(const harness::Game& game);
+};
+
+void PrintTo(const BoxClosing& c, std::ostream* out) { *out << c.name; }
+
+class AnnouncementOfLevel1 : public PlayTest<::testing::TestWithParam<BoxClosing>> {};
+
+// The level's seconds are set when its announcement closes: three seconds
+// with the box open cost nothing.
+TEST_P(AnnouncementOfLevel1, ShowsOverTheMenuAndTheLevelStartsOnlyWhenItCloses) {
+    launch();
+    const harness::Image menu = to_main_menu();
+    choose_play();
+    const harness::Image box = wait_for_box(kLevel1Announcement);
+    const std::vector<std::string> changed = differences_around(menu, box, kMessagePanel);
+    EXPECT_TRUE(changed.empty()) << "the menu around the box changed at " << ::testing::PrintToString(changed);
+    EXPECT_EQ(log_lines(), Lines{"Level 1"});
+
+    std::this_thread::sleep_for(3s);
+    GetParam().close(game());
+    park_pointer();
+    const int seconds = wait_for_time_counter();
+    EXPECT_GE(seconds, 119) << "the level's time ran while its announcement was open";
+    EXPECT_LE(seconds, 120);
+    EXPECT_TRUE(counter_shows(game().screenshot(), kScoreCounter, 0));
+    game().wait_for_screen(shows_only_a_block_entering, "the first block at the top of the middle column");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , AnnouncementOfLevel1,
+    ::testing::Values(BoxClosing{"Enter", [](const harness::Game& g) { g.press_key("Return"); }},
+                      BoxClosing{"Esc", [](const harness::Game& g) { g.press_key("Escape"); }},
+                      BoxClosing{"OkButton", [](const harness::Game& g) { g.press_button(kOkButtonX, kOkButtonY); }}),
+    [](const ::testing::TestParamInfo<BoxClosing>& info) { return std::string(info.param.name); });
+
+using GamePlay = PlayTest<>;
+
+// Music plays at the default volume until the player gives up.
+TEST_F(GamePlay, EscGivesUpTheGameAndStopsTheMusic) {
+    launch();
+    start_level_1();
+    wait_for_time_counter();
+    SoundWatch sound(run_.audio_capture());
+    std::this_thread::sleep_for(2s);  // the first block lands after 8 s: no sound effect yet
+    const Heard during_level = sound.since_start();
+    EXPECT_GT(during_level.loudest, kSilenceTolerance) << "no music during the level";
+
+    game().press_key("Escape");
+    wait_for_box(kGameAborted);
+    std::this_thread::sleep_for(1s);  // what the mixer had made before
+    sound.restart();
+    std::this_thread::sleep_for(2s);
+    const Heard after_giving_up = sound.since_start();
+    EXPECT_GT(after_giving_up.samples, 0u) << "the sound output stopped";
+    EXPECT_LE(after_giving_up.loudest, kSilenceTolerance) << "the music goes on after the game was given up";
+
+    game().press_key("Return");
+    EXPECT_EQ(quit_from_menu(), 0);
+    EXPECT_EQ(log_lines(), (Lines{"Level 1", "Points at end: 0", "Game aborted!", "End of game!", ""}));
+}
+
+// Every block dropped lands in the middle column until the next one cannot
+// enter the board.
+TEST_F(GamePlay, BlocksDroppedIntoTheMiddleEndTheGameWhenTheEntryIsTaken) {
+    launch();
+    start_level_1();
+    const int score = lose_level({kDropKey, 300ms, 90s}, "You got stucked!", "You completed 0 levels");
+    game().press_key("Return");
+    EXPECT_EQ(quit_from_menu(), 0);
+    EXPECT_EQ(log_lines(), (Lines{"Level 1", "Points at end: " + std::to_string(score), "You got stucked!",
+                                  "End of game!", ""}));
+}
+
+// The log is opened for appending: what earlier games wrote stays.
+TEST_F(GamePlay, EveryGameAppendsItsOwnBlockToTheLog) {
+    run_.write(kLogName, "An earlier game\n\n");
+    launch();
+    to_main_menu();
+    for (int round = 0; round < 2; round++) {
+        wait_for_main_menu();
+        choose_play();
+        wait_for_box(kLevel1Announcement);
+        game().press_key("Escape");  // closes the announcement; the level starts
+        wait_for_time_counter();
+        game().press_key("Escape");  // gives up
+        wait_for_box(kGameAborted);
+        game().press_key("Return");
+    }
+    EXPECT_EQ(quit_from_menu(), 0);
+    const Lines game = {"Level 1", "Points at end: 0", "Game aborted!", "End of game!", ""};
+    Lines expected = {"An earlier game", ""};
+    expected.insert(expected.end(), game.begin(), game.end());
+    expected.insert(expected.end(), game.begin(), game.end());
+    EXPECT_EQ(log_lines(), expected);
+}
+
+// A working folder the game cannot write to.  Root writes anywhere, so when
+// the tests run as root the game runs as nobody.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const harness::RunFolder& run) : path_(run.path()) {
+        // The sound capture stays writable, so the game sounds as always.
+        run.write("audio.raw", "");
+        chmod(run.audio_capture().c_str(), 0666);
+        chmod(path_.c_str(), 0555);
+    }
+    ~ReadOnlyFolder() { chmod(path_.c_str(), 0700); }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+    harness::LaunchOptions launch_options() const {
+        if (geteuid() != 0) return {};
+        return {{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}, {}};
+    }
+
+private:
+    std::string path_;
+};
+
+// Without its log the game is played to its end all the same: the box of a
+// lost game shows the score that the score counter shows.
+TEST_F(GamePlay, AGameIsPlayedToItsEndWhenTheLogCannotBeWritten) {
+    put_good_pack();
+    ReadOnlyFolder read_only(run_);
+    launch(read_only.launch_options());
+    start_level_1();
+    press_until(game(), run_, {kDropKey, 300ms, 90s}, shows_message_panel, "a message box");
+    std::optional<int> score;
+    game().wait_for_screen(
+        [&](const harness::Image& shot) {
+            score = counter_value(shot, kScoreCounter, 0, 300);
+            return score && shows_message_box(shot, loss_box("You got stucked!", "You completed 0 levels", *score));
+        },
+        "the whole box of a game lost with the score of the score counter");
+    game().press_key("Return");
+    EXPECT_EQ(quit_from_menu(), 0);
+    EXPECT_FALSE(run_.exists(kLogName)) << "the folder was not read-only for the game";
+}
+
+// The close button ends the game at once, without a box; the log is closed
+// properly and the settings are saved.
+class CloseButtonInAGame : public GamePlay {
+protected:
+    void expect_closed_cleanly() {
+        game().close();
+        EXPECT_EQ(game().wait_for_exit(), 0);
+        EXPECT_EQ(log_lines(), (Lines{"Level 1", "Points at end: 0", "End of game!", ""}));
+        const harness::ConfigFile settings = saved_settings();
+        EXPECT_TRUE(settings.has_section("SOUND"));
+        EXPECT_TRUE(settings.has_section("CONTROLS"));
+    }
+};
+
+TEST_F(CloseButtonInAGame, DuringALevelEndsTheGameWithoutABox) {
+    launch();
+    start_level_1();
+    wait_for_time_counter();
+    expect_closed_cleanly();
+}
+
+// The box closes, and the level it announced ends as soon as it starts.
+TEST_F(CloseButtonInAGame, DuringTheAnnouncementEndsTheGameBeforeTheLevel) {
+    launch();
+    to_main_menu();
+    choose_play();
+    wait_for_box(kLevel1Announcement);
+    expect_closed_cleanly();
+}
+
+}  // namespace
+}  // namespace window_tests

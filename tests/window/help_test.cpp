@@ -1,0 +1,116 @@
+// The six help pages: paged with "<" and ">", greyed where there is no
+// page further; Esc shows the same page again, Return leads to the menu.
+#include "screen_test.h"
+
+#include <array>
+
+namespace window_tests {
+namespace {
+
+using namespace screens;
+using harness::Image;
+
+class Help : public ScreenTest<> {
+protected:
+    Image open_help() {
+        start_at_main_menu();
+        click(menu_button(kHelp));
+        return wait_for_page([](const Image& shot) { return shows_pictures_of_page(shot, 1); }, "help page 1");
+    }
+
+    // Waits for a help page whose panel `is_the_page` accepts and which
+    // is drawn to the end: the panel looks the same on two screenshots in
+    // a row.
+    Image wait_for_page(const std::function<bool(const Image&)>& is_the_page, const std::string& what) {
+        Image last_panel;
+        return wait_for(
+            [&](const Image& shot) {
+                if (!shows_help(shot) || !is_the_page(shot)) return false;
+                const Image panel = part_of(shot, kHelpPanel);
+                const bool settled = count_differing_pixels(panel, last_panel) == 0;
+                last_panel = panel;
+                return settled;
+            },
+            what);
+    }
+};
+
+bool same_panel(const Image& a, const Image& b) {
+    return count_differing_pixels(part_of(a, kHelpPanel), part_of(b, kHelpPanel)) == 0;
+}
+
+// Pages 1 to 6 and back.  The greyed arrows ("<" on page 1, ">" on page 6)
+// are clicked too: if they led anywhere, the next page would be wrong.
+TEST_F(Help, PagesOneToSixAndBack) {
+    std::array<Image, kHelpPages + 1> pages;  // by page number
+    pages[1] = open_help();
+    click(kPreviousPage);
+
+    for (int page = 2; page <= kHelpPages; page++) {
+        click(kNextPage);
+        pages[page] = wait_for_page(
+            [&](const Image& shot) {
+                return !same_panel(shot, pages[page - 1]) &&
+                       (!page_has_pictures(page) || shows_pictures_of_page(shot, page));
+            },
+            "help page " + std::to_string(page));
+    }
+    click(kNextPage);
+
+    for (int page = 1; page <= kHelpPages; page++) {
+        for (int other = 1; other <= kHelpPages; other++) {
+            if (other == page) continue;
+            EXPECT_FALSE(same_panel(pages[page], pages[other])) << "pages " << page << " and " << other;
+            EXPECT_FALSE(shows_pictures_of_page(pages[page], other))
+                << "page " << page << " shows the pictures of page " << other;
+        }
+    }
+
+    for (int page = kHelpPages - 1; page >= 1; page--) {
+        click(kPreviousPage);
+        wait_for_page([&](const Image& shot) { return same_panel(shot, pages[page]); },
+                      "help page " + std::to_string(page) + " again");
+    }
+    click(kLeaveHelp);
+    EXPECT_EQ(quit_from_main_menu(), 0);
+}
+
+// "<" and ">" are each one picture, shown greyed (flat, at half contrast)
+// where they lead nowhere and raised elsewhere.
+TEST_F(Help, ArrowsAreGreyedWhereThereIsNoFurtherPage) {
+    const Image first = open_help();
+    click(kNextPage);
+    const Image second =
+        wait_for_page([&](const Image& shot) { return !same_panel(shot, first); }, "help page 2");
+    EXPECT_LT(brightness_spread(first, kPreviousPage), brightness_spread(second, kPreviousPage) * 2 / 3);
+
+    Image fifth = second;
+    for (int page = 3; page <= kHelpPages; page++) {
+        const Image before = game_->screenshot();
+        click(kNextPage);
+        const Image now = wait_for_page([&](const Image& shot) { return !same_panel(shot, before); },
+                                        "help page " + std::to_string(page));
+        if (page == 5) fifth = now;
+    }
+    const Image sixth = game_->screenshot();
+    ASSERT_TRUE(shows_pictures_of_page(sixth, 6));
+    EXPECT_LT(brightness_spread(sixth, kNextPage), brightness_spread(fifth, kNextPage) * 2 / 3);
+}
+
+// Esc closes the page's dialog and the help opens the same page again: a
+// Tab after it puts the focus on a button of that page (the greyed "<"
+// takes none, so Return has it), not on one of the main menu.
+TEST_F(Help, EscapeShowsTheSamePageAgain) {
+    const Image first = open_help();
+    press("Escape");
+    press("Tab");
+    const Image again =
+        wait_for([](const Image& shot) { return shows_help(shot) && shows_focus_lines(shot, kLeaveHelp); },
+                 "the help with the focus on Return after Esc and Tab");
+    EXPECT_TRUE(same_panel(again, first));
+    click(kLeaveHelp);
+    EXPECT_EQ(quit_from_main_menu(), 0);
+}
+
+}  // namespace
+}  // namespace window_tests

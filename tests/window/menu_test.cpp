@@ -1,0 +1,89 @@
+// The main menu: each of its six buttons, clicked where it is drawn, opens
+// its screen, and the player comes back to the menu; Quit and Esc end the
+// game.
+#include "screen_test.h"
+
+namespace window_tests {
+namespace {
+
+using namespace screens;
+using harness::Image;
+
+enum class WayBack { kButton, kAlertOk, kCloseButton };
+
+struct MenuChoice {
+    const char* name;
+    MenuButton button;
+    bool (*opens)(const Image&);
+    const char* what;
+    WayBack way_back;
+    Area back_button;  // for WayBack::kButton
+};
+
+void PrintTo(const MenuChoice& c, std::ostream* out) { *out << c.name; }
+
+bool shows_first_help_page(const Image& shot) { return shows_help(shot) && shows_pictures_of_page(shot, 1); }
+
+class MenuButtons : public ScreenTest<::testing::TestWithParam<MenuChoice>> {};
+
+TEST_P(MenuButtons, OpenTheirScreenAndLeadBack) {
+    const MenuChoice& choice = GetParam();
+    start_at_main_menu();
+    click(menu_button(choice.button));
+    const Image opened = wait_for(choice.opens, choice.what);
+
+    switch (choice.way_back) {
+    case WayBack::kButton: click(choice.back_button); break;
+    case WayBack::kAlertOk: {
+        const std::vector<Point> oks = ok_labels(opened);
+        ASSERT_EQ(oks.size(), 1u) << "the box should have one Ok button";
+        click(oks.front().x, oks.front().y);
+        break;
+    }
+    case WayBack::kCloseButton:
+        game_->close();
+        EXPECT_EQ(game_->wait_for_exit(), 0);
+        return;
+    }
+    EXPECT_EQ(quit_from_main_menu(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , MenuButtons,
+    ::testing::Values(
+        MenuChoice{
+            "Play", kPlay, shows_level_1_announcement, "\"Prepare for level 1\"", WayBack::kCloseButton, {}},
+        MenuChoice{"Settings", kSettings, shows_settings, "the settings", WayBack::kButton, kSettingsCancel},
+        MenuChoice{"Help", kHelp, shows_first_help_page, "the first help page", WayBack::kButton, kLeaveHelp},
+        MenuChoice{"Scores", kScores, shows_not_implemented, "\"Not implemented yet.\"", WayBack::kAlertOk, {}},
+        MenuChoice{
+            "Extras", kExtras, shows_not_implemented, "\"Not implemented yet.\"", WayBack::kAlertOk, {}}),
+    [](const ::testing::TestParamInfo<MenuChoice>& info) { return std::string(info.param.name); });
+
+struct Leaving {
+    const char* name;
+    bool by_quit_button;  // else by Esc
+};
+
+void PrintTo(const Leaving& c, std::ostream* out) { *out << c.name; }
+
+class LeavingTheMenu : public ScreenTest<::testing::TestWithParam<Leaving>> {};
+
+TEST_P(LeavingTheMenu, EndsTheGameAndSavesTheSettings) {
+    start_at_main_menu();
+    if (GetParam().by_quit_button)
+        click(menu_button(kQuit));
+    else
+        press("Escape");
+    EXPECT_EQ(game_->wait_for_exit(), 0);
+    expect_saved_settings();
+}
+
+INSTANTIATE_TEST_SUITE_P(, LeavingTheMenu,
+                         ::testing::Values(Leaving{"QuitButton", true}, Leaving{"Escape", false}),
+                         [](const ::testing::TestParamInfo<Leaving>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace window_tests

@@ -1,0 +1,40 @@
+#include "sound_watch.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <utility>
+#include <vector>
+
+namespace window_tests {
+
+SoundWatch::SoundWatch(std::string capture) : capture_(std::move(capture)) { restart(); }
+
+std::size_t SoundWatch::captured_bytes() const {
+    std::error_code missing;
+    const auto size = std::filesystem::file_size(capture_, missing);
+    return missing ? 0 : static_cast<std::size_t>(size);
+}
+
+void SoundWatch::restart() { start_ = captured_bytes() & ~std::size_t{1}; }
+
+Heard SoundWatch::since_start() const {
+    Heard heard;
+    std::ifstream in(capture_, std::ios::binary);
+    if (!in) return heard;
+    in.seekg(static_cast<std::streamoff>(start_));
+    std::vector<char> bytes(64 * 1024);
+    while (in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())) || in.gcount() > 0) {
+        const std::size_t got = static_cast<std::size_t>(in.gcount()) & ~std::size_t{1};
+        for (std::size_t i = 0; i < got; i += 2) {
+            const int word = std::uint8_t(bytes[i]) | std::uint8_t(bytes[i + 1]) << 8;
+            heard.loudest = std::max(heard.loudest, std::abs(word - 0x8000));
+        }
+        heard.samples += got / 2;
+    }
+    return heard;
+}
+
+}  // namespace window_tests

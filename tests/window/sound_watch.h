@@ -1,0 +1,38 @@
+// What the game plays from a moment on, read from the run folder's capture
+// of its ALSA output: unsigned 16-bit samples, silence being 0x8000.  The
+// null device behind the capture runs faster than real time, so a test
+// judges what was played, never how long it lasted.
+#ifndef QUARVELIN_WINDOW_SOUND_WATCH_H
+#define QUARVELIN_WINDOW_SOUND_WATCH_H
+
+#include <cstddef>
+#include <string>
+
+namespace window_tests {
+
+// A sample this far from the middle is sound: silence from Allegro's mixer
+// is exact, the quietest music is far above.
+constexpr int kSilenceTolerance = 4;
+
+struct Heard {
+    std::size_t samples = 0;
+    int loudest = 0;  // the largest distance from silence
+};
+
+class SoundWatch {
+public:
+    // Starts watching from now.
+    explicit SoundWatch(std::string capture);
+    void restart();
+    Heard since_start() const;
+
+private:
+    std::size_t captured_bytes() const;
+
+    std::string capture_;
+    std::size_t start_ = 0;
+};
+
+}  // namespace window_tests
+
+#endif
