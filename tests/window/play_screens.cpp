@@ -1,6 +1,7 @@
 #include "play_screens.h"
 
 #include "game_test.h"
+#include "screen_pictures.h"
 
 #include "assets.h"
 
@@ -22,36 +23,10 @@ namespace {
 using harness::Image;
 using harness::Rgb;
 
-// ---------------------------------------------------------------------------
-// The pack, loaded the way the game loads it: 32-bit pictures keep their
-// alpha, the 8-bit colour fonts stay 8-bit.
-
-DATAFILE* load_pack() {
-    good_pack_bytes();  // fails with a clear message when the build made no pack
-    if (install_allegro(SYSTEM_NONE, &errno, std::atexit) != 0) throw std::runtime_error("Allegro did not start");
-    // The game's window on Xvfb keeps red in the third byte of a pixel,
-    // where this process without a display keeps blue.  The blenders mix
-    // red and blue in one word, so translucent stones come out a step
-    // apart unless the pixels are laid out alike.
-    _rgb_r_shift_32 = 16;
-    _rgb_g_shift_32 = 8;
-    _rgb_b_shift_32 = 0;
-    _rgb_a_shift_32 = 24;
-    set_color_depth(32);
-    set_color_conversion(COLORCONV_NONE);
-    DATAFILE* loaded = load_datafile(kGoodPack);
-    if (!loaded) throw std::runtime_error(std::string("Allegro cannot load ") + kGoodPack);
-    return loaded;
-}
-
-DATAFILE* pack() {
-    static DATAFILE* loaded = load_pack();
-    return loaded;
-}
-
-BITMAP* picture(int index) { return static_cast<BITMAP*>(pack()[index].dat); }
-FONT* font_of(int index) { return static_cast<FONT*>(pack()[index].dat); }
-RGB* palette_of(int index) { return static_cast<RGB*>(pack()[index].dat); }
+// The pack, loaded in this process the way the game loads it.
+BITMAP* picture(int index) { return screens::pack_bitmap(asset::Index(index)); }
+FONT* font_of(int index) { return screens::pack_font(asset::Index(index)); }
+RGB* palette_of(int index) { return screens::pack_palette(asset::Index(index)); }
 
 struct BitmapDeleter {
     void operator()(BITMAP* bmp) const { destroy_bitmap(bmp); }
@@ -59,7 +34,7 @@ struct BitmapDeleter {
 using Canvas = std::unique_ptr<BITMAP, BitmapDeleter>;
 
 Canvas canvas(int w, int h) {
-    pack();
+    picture(asset::PLAY_SCREEN);  // loading the pack starts Allegro
     Canvas made(create_bitmap_ex(32, w, h));
     if (!made) throw std::runtime_error("no memory for a canvas");
     return made;

@@ -68,6 +68,8 @@ double brightness(Rgb c) { return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b; }
 }  // namespace
 
 BITMAP* pack_bitmap(asset::Index picture) { return static_cast<BITMAP*>(pack()[picture].dat); }
+FONT* pack_font(asset::Index font) { return font_of(font); }
+RGB* pack_palette(asset::Index palette) { return palette_of(palette); }
 
 Pattern::Pattern(int width, int height)
     : width_(width), height_(height), pixels_(static_cast<std::size_t>(width) * height) {}

@@ -19,6 +19,8 @@
 #include <vector>
 
 struct BITMAP;
+struct FONT;
+struct RGB;
 
 namespace window_tests::screens {
 
@@ -52,6 +54,8 @@ private:
 
 // A picture of the pack, loaded in this process as the game loads it.
 BITMAP* pack_bitmap(asset::Index picture);
+FONT* pack_font(asset::Index font);
+RGB* pack_palette(asset::Index palette);
 
 // Draws text in one of the pack's colour fonts, in the colours `palette`
 // gives it, its top-left corner at (x, y).
