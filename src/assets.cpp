@@ -85,20 +85,6 @@ void say(char* why, int why_size, const char* format, ...) {
     va_end(args);
 }
 
-int allegro_type_of(Kind kind) {
-    switch (kind) {
-    case Kind::RgbaBitmap:
-    case Kind::Bitmap32:
-    case Kind::Bitmap8: return DAT_BITMAP;
-    case Kind::ColourFont: return DAT_FONT;
-    case Kind::Palette: return DAT_PALETTE;
-    case Kind::Sample: return DAT_SAMPLE;
-    case Kind::Midi: return DAT_MIDI;
-    case Kind::Unused: break;
-    }
-    return 0;
-}
-
 bool has_some_alpha(BITMAP* bmp) {
     for (int y = 0; y < bmp->h; y++)
         for (int x = 0; x < bmp->w; x++)
@@ -109,7 +95,7 @@ bool has_some_alpha(BITMAP* bmp) {
 // Checks one loaded object against its expected shape.
 bool object_matches(const DATAFILE& obj, const Shape& shape, char* why, int why_size) {
     if (shape.kind == Kind::Unused) return true;
-    if (obj.type != allegro_type_of(shape.kind) || !obj.dat) {
+    if (obj.type != datafile_type_of(shape.kind) || !obj.dat) {
         say(why, why_size, "object %d (%s) has the wrong kind", shape.index, shape.name);
         return false;
     }
@@ -148,51 +134,20 @@ bool object_matches(const DATAFILE& obj, const Shape& shape, char* why, int why_
     }
 }
 
-// Reads 32 bits and tells whether they were all there.
-bool read_long(PACKFILE* f, long& value) {
-    value = pack_mgetl(f);
-    return !pack_feof(f) && !pack_ferror(f);
-}
-
-// Skips `size` bytes; false when the file ends before them.
-bool skip(PACKFILE* f, long size) {
-    if (size < 0) return false;
-    while (size > 0) {
-        const int step = size > (1 << 30) ? (1 << 30) : static_cast<int>(size);
-        if (pack_fseek(f, step) != 0) return false;
-        size -= step;
-    }
-    return !pack_ferror(f);
-}
-
-// Walks the objects of one (sub-)datafile: their properties, then their
-// stored sizes, skipping the contents.
-bool objects_are_whole(PACKFILE* f, long count) {
-    for (long i = 0; i < count; i++) {
-        long type;
-        if (!read_long(f, type)) return false;
-        while (type == DAT_PROPERTY) {
-            long property, size;
-            if (!read_long(f, property) || !read_long(f, size) || !skip(f, size)) return false;
-            if (!read_long(f, type)) return false;
-        }
-        long stored, unpacked;
-        if (!read_long(f, stored) || !read_long(f, unpacked)) return false;
-        if (!skip(f, stored)) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
-bool pack_file_is_whole(const char* path) {
-    PACKFILE* f = pack_fopen(path, F_READ_PACKED);
-    if (!f) return false;
-    long magic, count;
-    const bool whole = read_long(f, magic) && magic == DAT_MAGIC && read_long(f, count) &&
-                       count >= 0 && objects_are_whole(f, count);
-    pack_fclose(f);
-    return whole;
+int datafile_type_of(Kind kind) {
+    switch (kind) {
+    case Kind::RgbaBitmap:
+    case Kind::Bitmap32:
+    case Kind::Bitmap8: return DAT_BITMAP;
+    case Kind::ColourFont: return DAT_FONT;
+    case Kind::Palette: return DAT_PALETTE;
+    case Kind::Sample: return DAT_SAMPLE;
+    case Kind::Midi: return DAT_MIDI;
+    case Kind::Unused: break;
+    }
+    return 0;
 }
 
 bool pack_is_complete(const DATAFILE* pack, char* why, int why_size) {

@@ -95,10 +95,9 @@ extern const Shape shapes[COUNT];
 constexpr int GAME_MUSIC_LOOP_START = 33;
 constexpr int GAME_MUSIC_LOOP_END = 241;
 
-// True when the datafile at `path` holds all the bytes its object headers
-// announce.  Allegro's loader does not survive a cut-off file, so the game
-// asks this first.
-bool pack_file_is_whole(const char* path);
+// The datafile type (DAT_BITMAP, DAT_FONT...) an object of `kind` has; 0
+// for Kind::Unused, which may be of any type.
+int datafile_type_of(Kind kind);
 
 // True when `pack` has at least COUNT objects and each of them has the kind
 // and size of `shapes`.  On failure `why` (when not null) receives a short

@@ -2,6 +2,7 @@
 #include "classes.h"
 #include "assets.h"
 #include "menus.h"
+#include "pack_check.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -70,7 +71,7 @@ int main(int, char**) {
     set_volume(g.sfx_vol, g.music_vol);
 
     set_color_conversion(COLORCONV_NONE);
-    mydata = asset::pack_file_is_whole("data.dat") ? load_datafile("data.dat") : nullptr;
+    mydata = asset::pack_file_is_sound("data.dat") ? load_datafile("data.dat") : nullptr;
     clear_to_color(screen, makecol(255, 255, 255));
     if (!asset::pack_is_complete(mydata)) return report_bad_asset_pack();
 
