@@ -1,11 +1,12 @@
 // What the game's work costs without the display: one redraw of a full
-// board, one full resolution of a crowded board after a landing, and the
-// pictures of one button.  Waits for the retrace and the passes' pauses are
+// board, one full resolution of a crowded board after a landing, the
+// pictures of one button, and the check of the asset pack at start-up.  Waits for the retrace and the passes' pauses are
 // left out (the pauses are reported as a count): they measure the clock, not
 // the game.
 #include "assets.h"
 #include "classes.h"
 #include "myprocs.h"
+#include "pack_check.h"
 
 #include <benchmark/benchmark.h>
 
@@ -87,6 +88,17 @@ void BM_BuildButton(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BuildButton)->Unit(benchmark::kMicrosecond);
+
+// The check of data.dat the game runs at every start, before Allegro loads
+// it: the file read whole and every object's body walked.
+void BM_CheckPack(benchmark::State& state) {
+    for (auto _ : state) {
+        const bool sound = asset::pack_file_is_sound(QUARVELIN_DATA_FILE);
+        if (!sound) state.SkipWithError("the built pack is refused");
+        benchmark::DoNotOptimize(sound);
+    }
+}
+BENCHMARK(BM_CheckPack)->Unit(benchmark::kMillisecond);
 
 void no_sound(int, int, int, int, int) {}
 void no_stop(int) {}

@@ -343,10 +343,16 @@ void check_body(int32_t type, const std::vector<uint8_t>& bytes) {
 
 void check_objects(Stream& f, int nesting, const std::string& prefix);
 
-// `number` names the object in a refusal: "12", or "36.2" inside a nested
+// One object as load_file_object reads it: its properties, its type, its
+// data.  `number` names it in a refusal: "12", or "36.2" inside a nested
 // datafile.
-void check_object(Stream& f, int32_t type, int nesting, const std::string& number, const Shape* shape) {
+void check_object(Stream& f, int nesting, const std::string& number, const Shape* shape) {
     try {
+        int32_t type = f.dword("an object's type");
+        while (type == DAT_PROPERTY) {
+            skip_property(f);
+            type = f.dword("an object's type");
+        }
         const std::vector<uint8_t> bytes = read_chunk(f);
         if (type == DAT_FILE) {
             if (shape && shape->kind != Kind::Unused) refuse("it is not of the kind the game needs");
@@ -365,21 +371,15 @@ void check_object(Stream& f, int32_t type, int nesting, const std::string& numbe
     }
 }
 
-// The objects of one datafile after its magic, as load_file_object reads
-// them: a count, then objects, each after its properties.  Objects of the
-// outer datafile are held to the table of assets.h.
+// The objects of one datafile after its magic: a count, then the objects.
+// Objects of the outer datafile are held to the table of assets.h.
 void check_objects(Stream& f, int nesting, const std::string& prefix) {
     const int32_t count = f.dword("the object count");
     if (count < 0) refuse("a count of %d objects", count);
     if (nesting == 0 && count < COUNT) refuse("the pack holds %d objects, %d are needed", count, int(COUNT));
     for (int32_t i = 0; i < count; i++) {
-        int32_t type = f.dword("an object's type");
-        while (type == DAT_PROPERTY) {
-            skip_property(f);
-            type = f.dword("an object's type");
-        }
         const Shape* shape = nesting == 0 && i < COUNT ? &shapes[i] : nullptr;
-        check_object(f, type, nesting, prefix + std::to_string(i), shape);
+        check_object(f, nesting, prefix + std::to_string(i), shape);
     }
 }
 
