@@ -11,6 +11,16 @@ namespace {
 
 constexpr int EXIT_BAD_ASSET_PACK = 2;
 
+// Allegro's software MIDI player, left to itself, opens its patch set at
+// every play_midi to load the tune's instruments, and never closes it: a
+// descriptor lost at every tune started, and the music slider starts one at
+// every step it passes.  Loaded whole once, the set is never opened again
+// (one descriptor held for the run); it holds only the game music's
+// instruments, so this loads what the tunes would load.
+void load_music_instruments() {
+    if (midi_driver && midi_driver->id == MIDI_DIGMID) load_midi_patches();
+}
+
 void install_devices() {
     install_allegro(SYSTEM_AUTODETECT, &errno, atexit);
     install_keyboard();
@@ -19,6 +29,7 @@ void install_devices() {
     install_int(my_timer, 1);
     install_int(my_second_timer, 1000);
     install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, "");
+    load_music_instruments();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
 }
 
