@@ -24,6 +24,7 @@ void myalert(const char* t1, const char* t2, const char* t3, const char* t4, con
     font = asset::font(asset::BUTTON_FONT);
     myicon closebutt(asset::bitmap(asset::BUTTON_TILE), t5, 136, 36);
     set_palette(asset::palette(asset::TEXT_PALETTE));
+    constexpr int CLOSE_BUTTON = 5;
 
     FONT* heading = asset::font(asset::BUTTON_FONT);
     FONT* body = asset::font(asset::TEXT_FONT);
@@ -33,9 +34,10 @@ void myalert(const char* t1, const char* t2, const char* t3, const char* t4, con
         {d_text_proc, 217, 145, 195, 24, -1, -1, 0, 0, 0, 0, text(t2), body, nullptr},
         {d_text_proc, 217, 175, 195, 24, -1, -1, 0, 0, 0, 0, text(t3), body, nullptr},
         {d_text_proc, 217, 205, 195, 24, -1, -1, 0, 0, 0, 0, text(t4), body, nullptr},
-        {d_icon_proc, 252, 306, 136, 36, 0, 0, '\r', D_EXIT, 0, 0, closebutt.bm1, closebutt.bm0, nullptr},
+        {d_icon_proc, 252, 306, 136, 36, 0, 0, '\r', D_EXIT, 0, 0, nullptr, nullptr, nullptr},
         {nullptr, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr},
     };
+    show_button(thealert[CLOSE_BUTTON], closebutt);
     run_popup_dialog(thealert, -1);
 }
 
@@ -48,12 +50,6 @@ constexpr int BUTTON_W = 136, BUTTON_H = 36;
 
 myicon* new_button(const char* label) {
     return new myicon(asset::bitmap(asset::BUTTON_TILE), label, BUTTON_W, BUTTON_H);
-}
-
-// Puts a button's pictures into a d_icon_proc entry.
-void show_button(DIALOG& entry, const myicon& button) {
-    entry.dp = button.bm1;
-    entry.dp2 = button.bm0;
 }
 
 // Selects the style in which button labels are drawn.
@@ -266,10 +262,13 @@ std::vector<DIALOG> help_page(int page, const char* main_text, const myicon& lef
         {d_mybitmap_proc, 172, 4, 296, 116, 0, 0, 0, 0, 0, 0, asset::bitmap(asset::HELP_TITLE), nullptr, nullptr},
         {d_mybox_proc, 50, 142, 540, 300, grey, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr},
         {d_textbox_proc, 60, 152, text_w, 280, -1, grey, 0, 0, 0, 0, text(main_text), nullptr, nullptr},
-        {d_icon_proc, 270, 450, 20, 20, 0, 0, 0, left_flags, 0, 0, left.bm1, left.bm0, left.bmx},
-        {d_icon_proc, 300, 450, 40, 20, 0, 0, 0, D_EXIT, 0, 0, ret.bm1, ret.bm0, ret.bmx},
-        {d_icon_proc, 350, 450, 20, 20, 0, 0, 0, right_flags, 0, 0, right.bm1, right.bm0, right.bmx},
+        {d_icon_proc, 270, 450, 20, 20, 0, 0, 0, left_flags, 0, 0, nullptr, nullptr, nullptr},
+        {d_icon_proc, 300, 450, 40, 20, 0, 0, 0, D_EXIT, 0, 0, nullptr, nullptr, nullptr},
+        {d_icon_proc, 350, 450, 20, 20, 0, 0, 0, right_flags, 0, 0, nullptr, nullptr, nullptr},
     };
+    show_button(d[PREVIOUS_PAGE], left);
+    show_button(d[LEAVE_HELP], ret);
+    show_button(d[NEXT_PAGE], right);
     auto picture = [&](int x, int y, int w, int h, asset::Index index) {
         d.push_back({d_mybitmap_proc, x, y, w, h, 0, 0, 0, 0, 0, 0, asset::bitmap(index), nullptr, nullptr});
     };

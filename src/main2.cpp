@@ -4,34 +4,188 @@
 #include "menus.h"
 #include "pack_check.h"
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <new>
+#include <string>
 
 namespace {
 
 constexpr int EXIT_BAD_ASSET_PACK = 2;
+constexpr int EXIT_CANNOT_START = -1;
 
-void install_devices() {
-    install_allegro(SYSTEM_AUTODETECT, &errno, atexit);
-    install_keyboard();
-    install_timer();
-    install_mouse();
-    install_int(my_timer, 1);
-    install_int(my_second_timer, 1000);
+// ---------------------------------------------------------------------------
+// Why the game cannot start: one line on the error output, since Allegro's
+// message box would need the very display that may be what failed.
+
+// `text` on one line: its lines joined by "; ", the last newline dropped.
+std::string one_line(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    for (std::size_t at; (at = text.find('\n')) != std::string::npos;) text.replace(at, 1, "; ");
+    return text;
+}
+
+bool cannot_start(const std::string& what, const std::string& why) {
+    std::fprintf(stderr, "quarvelin: cannot %s: %s\n", what.c_str(), one_line(why).c_str());
+    return false;
+}
+
+const char* allegro_error_or(const char* otherwise) { return allegro_error[0] ? allegro_error : otherwise; }
+
+// The error output sent to a scratch file until release().  Xlib prints the
+// reason an X server gives for refusing a client straight to the error
+// output; caught, it goes into the game's one line instead.
+class error_output_catch {
+public:
+    error_output_catch() {
+        std::fflush(stderr);
+        scratch_ = std::tmpfile();  // unnamed, outside the working folder
+        if (scratch_) saved_ = dup(STDERR_FILENO);
+        if (saved_ >= 0 && dup2(fileno(scratch_), STDERR_FILENO) < 0) {
+            close(saved_);
+            saved_ = -1;
+        }
+    }
+    ~error_output_catch() { release(); }
+    error_output_catch(const error_output_catch&) = delete;
+    error_output_catch& operator=(const error_output_catch&) = delete;
+
+    // Gives the error output back; returns what was written to it meanwhile.
+    std::string release() {
+        std::string caught;
+        if (saved_ >= 0) {
+            std::fflush(stderr);
+            dup2(saved_, STDERR_FILENO);
+            close(saved_);
+            saved_ = -1;
+            std::rewind(scratch_);
+            char chunk[256];
+            for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, scratch_)) > 0;)
+                caught.append(chunk, got);
+        }
+        if (scratch_) std::fclose(scratch_);
+        scratch_ = nullptr;
+        return caught;
+    }
+
+private:
+    std::FILE* scratch_ = nullptr;
+    int saved_ = -1;
+};
+
+// ---------------------------------------------------------------------------
+// Start-up.
+
+// The X11 system driver is asked for by name: the game is made for an X
+// desktop, and autodetection would go on to the Linux console driver after
+// X failed.  Xlib sets no allegro_error when it cannot connect, so the line
+// names the display itself.
+bool start_allegro() {
+    error_output_catch xlib_output;
+    const bool started = install_allegro(SYSTEM_XWINDOWS, &errno, atexit) == 0;
+    const std::string xlib_said = xlib_output.release();
+    if (started) {
+        std::fputs(xlib_said.c_str(), stderr);  // warnings of a start that worked
+        return true;
+    }
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        return cannot_start("start the Allegro library", "DISPLAY is not set (the game needs an X display)");
+    std::string why = std::string("no connection to the X display \"") + display + "\"";
+    for (const std::string& detail : {std::string(allegro_error), xlib_said})
+        if (!one_line(detail).empty()) why += ": " + detail;
+    return cannot_start("start the Allegro library", why);
+}
+
+// Allegro's software MIDI player, left to itself, opens its patch set at
+// every play_midi to load the tune's instruments, and never closes it: a
+// descriptor lost at every tune started, and the music slider starts one at
+// every step it passes.  Loaded whole once, the set is never opened again
+// (one descriptor held for the run); it holds only the game music's
+// instruments, so this loads what the tunes would load.
+void load_music_instruments() {
+    if (midi_driver && midi_driver->id == MIDI_DIGMID) load_midi_patches();
+}
+
+// The menus need the mouse (a key field takes the focus only from a
+// click) and the clocks need the timer; the game plays on without sound.
+bool install_devices() {
+    if (install_keyboard() != 0) return cannot_start("start the keyboard", allegro_error_or("no keyboard driver"));
+    if (install_timer() != 0) return cannot_start("start the timer", allegro_error_or("no timer driver"));
+    if (install_mouse() < 0) return cannot_start("start the mouse", allegro_error_or("no mouse driver"));
+    if (install_int(my_timer, 1) != 0 || install_int(my_second_timer, 1000) != 0)
+        return cannot_start("start the game's clocks", allegro_error_or("no free timer slot"));
     install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, "");
+    load_music_instruments();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
+    return true;
 }
 
 bool open_window() {
     set_color_depth(32);
-    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 640, 480, 0, 0) != 0) {
-        allegro_message("Error setting 640x480x32 windowed gfx mode:\n%s\n", allegro_error);
-        return false;
-    }
+    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 640, 480, 0, 0) != 0)
+        return cannot_start("open a 640x480 window in 32-bit colour", allegro_error_or("no graphics driver"));
     set_window_title("Quarvelin 0.5");
     set_close_button_callback(my_total_breakdown);
     return true;
+}
+
+// The board and its picture, which the game reaches through the globals
+// `field` and `buffer`, kept for the whole run and given back when main
+// returns, whichever way it leaves.
+class board_storage {
+public:
+    board_storage()
+        : cells_(new (std::nothrow) cell[FIELD_CELLS]), picture_(create_bitmap(BOARD_W, BOARD_H)) {
+        field = cells_;
+        buffer = picture_;
+    }
+    ~board_storage() {
+        field = nullptr;
+        buffer = nullptr;
+        delete[] cells_;
+        if (picture_) destroy_bitmap(picture_);
+    }
+    board_storage(const board_storage&) = delete;
+    board_storage& operator=(const board_storage&) = delete;
+
+    bool complete() const { return cells_ && picture_; }
+
+private:
+    cell* cells_;
+    BITMAP* picture_;
+};
+
+// The loaded asset pack `mydata`, unloaded when main returns.
+struct pack_unloader {
+    pack_unloader() = default;
+    pack_unloader(const pack_unloader&) = delete;
+    pack_unloader& operator=(const pack_unloader&) = delete;
+    ~pack_unloader() {
+        if (mydata) unload_datafile(mydata);
+        mydata = nullptr;
+    }
+};
+
+// The asset pack at `path` when it is all the game needs, else null with the
+// reason on the error output (the player sees "Failed with data file!").
+// Allegro's loader only sees files the pack check has read whole.
+DATAFILE* load_asset_pack(const char* path) {
+    char why[200] = "";
+    DATAFILE* pack = nullptr;
+    if (asset::pack_file_is_sound(path, why, sizeof why)) {
+        pack = load_datafile(path);
+        if (!asset::pack_is_complete(pack, why, sizeof why) && pack) {
+            unload_datafile(pack);
+            pack = nullptr;
+        }
+    }
+    if (!pack) std::fprintf(stderr, "quarvelin: %s: %s\n", path, why[0] ? why : "cannot be loaded");
+    return pack;
 }
 
 // Nothing past this point can run without the pack, so the message stays
@@ -39,8 +193,6 @@ bool open_window() {
 int report_bad_asset_pack() {
     textout_centre_ex(screen, font, "Failed with data file!", 160, 96, makecol(0, 0, 0), -1);
     readkey();
-    if (mydata) unload_datafile(mydata);
-    mydata = nullptr;
     store_settings(g);
     return EXIT_BAD_ASSET_PACK;
 }
@@ -60,9 +212,16 @@ void dispatch(int main_com) {
 
 }  // namespace
 
+// Every way out of main goes past the destructors of what it made, before
+// Allegro shuts down (at exit, after main).  Nothing is written before the
+// settings file is chosen, so a start that fails leaves no file behind.
 int main(int, char**) {
-    install_devices();
-    if (!open_window()) return -1;
+    if (!start_allegro() || !install_devices() || !open_window()) return EXIT_CANNOT_START;
+    const board_storage board;
+    if (!board.complete()) {
+        cannot_start("make the board", "not enough memory");
+        return EXIT_CANNOT_START;
+    }
     breakdown.store(false);
     gui_mouse_focus = 0;
 
@@ -71,13 +230,12 @@ int main(int, char**) {
     set_volume(g.sfx_vol, g.music_vol);
 
     set_color_conversion(COLORCONV_NONE);
-    mydata = asset::pack_file_is_sound("data.dat") ? load_datafile("data.dat") : nullptr;
+    const pack_unloader pack;
+    mydata = load_asset_pack("data.dat");
     clear_to_color(screen, makecol(255, 255, 255));
-    if (!asset::pack_is_complete(mydata)) return report_bad_asset_pack();
+    if (!mydata) return report_bad_asset_pack();
 
-    field = new cell[FIELD_CELLS];
     cell::create_field(field);
-    buffer = create_bitmap(BOARD_W, BOARD_H);
     show_intro_screen();
 
     // The flag is tested before the menu opens too: a close during the
@@ -89,8 +247,6 @@ int main(int, char**) {
     }
 
     store_settings(g);
-    destroy_bitmap(buffer);
-    unload_datafile(mydata);
     return 0;
 }
 END_OF_MAIN()

@@ -8,6 +8,7 @@ namespace {
 
 constexpr int BEVEL_RINGS = 4;
 constexpr int LABEL_TOP = 5;
+constexpr int LABEL_ONLY_GREY = 221;  // the face of a button shown by its label alone
 
 // Tiles `pat` over `bm` from (left, top), which lie at most one tile
 // outside the picture's top-left corner.
@@ -69,8 +70,24 @@ void myicon::change_contrast(BITMAP* bm, int x, int y, float rat) {
     write_hsv(bm, x, y, p);
 }
 
-myicon::myicon(BITMAP* pat, const char* txt, int x, int y)
-    : bm1(create_bitmap(x, y)), bm0(create_bitmap(x, y)), bmx(create_bitmap(x, y)) {
+myicon::myicon(BITMAP* pat, const char* txt, int x, int y, picture_maker make)
+    : bm1(make(x, y)), bm0(make(x, y)), bmx(make(x, y)), label_(txt) {
+    if (bm1 && bm0 && bmx)
+        draw_pictures(pat, x, y);
+    else
+        destroy_pictures();  // all or none: a button never shows half its pictures
+}
+
+myicon::~myicon() { destroy_pictures(); }
+
+void myicon::destroy_pictures() {
+    for (BITMAP** bm : {&bm1, &bm0, &bmx}) {
+        if (*bm) destroy_bitmap(*bm);
+        *bm = nullptr;
+    }
+}
+
+void myicon::draw_pictures(BITMAP* pat, int x, int y) {
     // Random offsets: no two buttons show the same part of the pattern.
     const int left = -(rand() % 20);
     const int top = -(rand() % 15);
@@ -92,6 +109,7 @@ myicon::myicon(BITMAP* pat, const char* txt, int x, int y)
         });
     }
 
+    const char* txt = label_.c_str();
     textout_centre_ex(bm1, font, txt, x / 2, LABEL_TOP, -1, -1);
     textout_centre_ex(bmx, font, txt, x / 2, LABEL_TOP, -1, -1);
     textout_centre_ex(bm0, font, txt, x / 2 + 1, LABEL_TOP + 1, -1, -1);
@@ -100,10 +118,20 @@ myicon::myicon(BITMAP* pat, const char* txt, int x, int y)
         for (int py = 0; py < y; py++) change_contrast(bmx, px, py, 0.5f);
 }
 
-myicon::~myicon() {
-    destroy_bitmap(bm1);
-    destroy_bitmap(bm0);
-    destroy_bitmap(bmx);
+void show_button(DIALOG& entry, const myicon& button) {
+    if (button.has_pictures()) {
+        entry.proc = d_icon_proc;
+        entry.dp = button.bm1;
+        entry.dp2 = button.bm0;
+        entry.dp3 = button.bmx;
+        return;
+    }
+    entry.proc = d_button_proc;
+    entry.fg = makecol(0, 0, 0);
+    entry.bg = makecol(LABEL_ONLY_GREY, LABEL_ONLY_GREY, LABEL_ONLY_GREY);
+    entry.dp = const_cast<char*>(button.label().c_str());  // d_button_proc only reads it
+    entry.dp2 = nullptr;
+    entry.dp3 = nullptr;
 }
 
 // ---------------------------------------------------------------------------

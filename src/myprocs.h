@@ -6,13 +6,20 @@
 
 #include <allegro.h>
 
+#include <string>
+
 // The three pictures of a labelled picture button, made from a pattern
 // tile: normal (raised bevel), pressed (sunk, label one pixel down and
 // right) and disabled (contrast halved).  The label is drawn with Allegro's
-// current `font` under the current palette, so select both first.
+// current `font` under the current palette, so select both first.  When one
+// picture cannot be made (no memory) the button has none: it is shown by
+// its label alone (see show_button).
 class myicon {
 public:
-    myicon(BITMAP* pat, const char* txt, int x, int y);
+    // How the pictures are made: create_bitmap, or in a test one that fails.
+    using picture_maker = BITMAP* (*)(int width, int height);
+
+    myicon(BITMAP* pat, const char* txt, int x, int y, picture_maker make = create_bitmap);
     ~myicon();
     myicon(const myicon&) = delete;
     myicon& operator=(const myicon&) = delete;
@@ -21,12 +28,28 @@ public:
     BITMAP* bm0;  // pressed
     BITMAP* bmx;  // disabled
 
+    bool has_pictures() const { return bm1 != nullptr; }
+    const std::string& label() const { return label_; }
+
     // Brightens (val > 0) or darkens (val < 0) one pixel by fifths of its
     // HSV value; hue and saturation stay.
     static void change_value(BITMAP* bm, int x, int y, int val);
     // Scales one pixel's HSV value about the middle value by `rat`.
     static void change_contrast(BITMAP* bm, int x, int y, float rat);
+
+private:
+    void draw_pictures(BITMAP* pat, int x, int y);
+    void destroy_pictures();
+
+    std::string label_;
 };
+
+// Puts `button` into a dialog entry: its pictures in a d_icon_proc entry
+// (normal, pressed, disabled).  A button without pictures becomes Allegro's
+// plain text button showing its label, black on light grey: it looks plain
+// but works the same (click, key, Enter, disabled), and nothing draws from
+// a missing picture.  The entry's position, flags and key stay.
+void show_button(DIALOG& entry, const myicon& button);
 
 // Allegro's do_dialog and popup_dialog, but resting a millisecond between
 // two updates: Allegro's own loops poll without pause and keep a whole
