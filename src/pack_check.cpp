@@ -48,25 +48,40 @@ constexpr int32_t LAST_CHARACTER = 0x10FFFF;
 // The file's bytes as the loader receives them from Allegro's packfile
 // functions, and the chunks objects are stored in.
 
-// A span of bytes read front to back.
+// Bytes read front to back in the loader's byte order: a file, a nested
+// datafile or one object's body.  Reading past the end is a refusal.
 class Stream {
 public:
     Stream(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    explicit Stream(const std::vector<uint8_t>& bytes) : Stream(bytes.data(), bytes.size()) {}
 
-    size_t left() const { return size_ - pos_; }
+    uint64_t left() const { return size_ - pos_; }
     const uint8_t* take(uint64_t n, const char* what) {
-        if (n > left()) refuse("the file ends inside %s", what);
+        if (n > left())
+            refuse("it ends inside %s (%llu bytes needed, %llu left)", what, (unsigned long long)n,
+                   (unsigned long long)left());
         const uint8_t* at = data_ + pos_;
         pos_ += size_t(n);
         return at;
     }
-    // A big-endian 32-bit value as pack_mgetl gives it to the loader's ints.
+    int byte(const char* what) { return *take(1, what); }
+    // As pack_mgetw: 0 to 65535; the loader keeps some in a short.
+    int word(const char* what) {
+        const uint8_t* b = take(2, what);
+        return b[0] << 8 | b[1];
+    }
+    // As pack_mgetl, stored by the loader in an int.
     int32_t dword(const char* what) {
         const uint8_t* b = take(4, what);
         return int32_t(uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]);
     }
     // The next byte, or -1 at the end, as pack_getc.
     int next() { return pos_ < size_ ? data_[pos_++] : -1; }
+    // The loader ignores what follows an object's data; a writer never
+    // leaves any, so anything there means a damaged size before it.
+    void expect_end() const {
+        if (left() != 0) refuse("%llu bytes follow its data", (unsigned long long)left());
+    }
 
 private:
     const uint8_t* data_;
@@ -154,40 +169,7 @@ void skip_property(Stream& f) {
 }
 
 // ---------------------------------------------------------------------------
-// One object's bytes, read in the loader's byte order.
-
-class Body {
-public:
-    explicit Body(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
-
-    const uint8_t* take(uint64_t n, const char* what) {
-        if (n > left()) refuse("%s needs %llu bytes, %llu are left", what, (unsigned long long)n,
-                               (unsigned long long)left());
-        const uint8_t* at = bytes_.data() + pos_;
-        pos_ += n;
-        return at;
-    }
-    int byte(const char* what) { return *take(1, what); }
-    // As pack_mgetw: 0 to 65535; the loader keeps some in a short.
-    int word(const char* what) {
-        const uint8_t* b = take(2, what);
-        return b[0] << 8 | b[1];
-    }
-    int32_t dword(const char* what) {
-        const uint8_t* b = take(4, what);
-        return int32_t(uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]);
-    }
-    uint64_t left() const { return bytes_.size() - pos_; }
-    // The loader ignores what follows an object's data; a writer never
-    // leaves any, so anything there means a damaged size before it.
-    void expect_end() const {
-        if (left() != 0) refuse("%llu bytes follow its data", (unsigned long long)left());
-    }
-
-private:
-    const std::vector<uint8_t>& bytes_;
-    uint64_t pos_ = 0;
-};
+// Objects' bodies, read as the reader the loader registers for their type.
 
 // Bytes per pixel as read_bitmap reads them; a negative depth means an
 // alpha byte after each pixel.  0 for depths the game never stores (the
@@ -210,7 +192,7 @@ struct PictureSize {
 };
 
 // A picture as read_bitmap reads it after its depth: width, height, pixels.
-PictureSize read_picture(Body& b, int bits) {
+PictureSize read_picture(Stream& b, int bits) {
     const int pixel_bytes = stored_pixel_bytes(bits);
     if (!pixel_bytes) refuse("a picture of %d bits", bits);
     const int w = b.word("the width"), h = b.word("the height");
@@ -224,12 +206,12 @@ struct BitmapHeader {
     PictureSize size;
 };
 
-BitmapHeader read_bitmap(Body& b) {
+BitmapHeader read_bitmap(Stream& b) {
     const int bits = int16_t(b.word("the colour depth"));
     return {bits, read_picture(b, bits)};
 }
 
-void read_mono_glyph(Body& b) {
+void read_mono_glyph(Stream& b) {
     const int w = b.word("a glyph's width"), h = b.word("a glyph's height");
     b.take(uint64_t((w + 7) / 8) * uint64_t(h), "a glyph");
 }
@@ -242,7 +224,7 @@ struct FontFormat {
 // The current font format: ranges of glyphs, all mono or all colour (the
 // loader keeps one drawing method for the whole font, so a mix is drawn and
 // freed with the wrong one, and a font without ranges has none at all).
-FontFormat read_font(Body& b) {
+FontFormat read_font(Stream& b) {
     if (int16_t(b.word("the font's format")) != 0) refuse("a font in an old format");
     const int ranges = b.word("the number of ranges");
     if (ranges == 0) refuse("a font without ranges");
@@ -271,7 +253,7 @@ FontFormat read_font(Body& b) {
     return format;
 }
 
-void read_sample(Body& b) {
+void read_sample(Stream& b) {
     const int bits = int16_t(b.word("the sample's bits"));
     const int channels = bits < 0 ? 2 : 1;
     const int depth = std::abs(bits);
@@ -282,7 +264,7 @@ void read_sample(Body& b) {
     b.take(uint64_t(length) * channels * (depth / 8), "the sound");
 }
 
-void read_midi(Body& b) {
+void read_midi(Stream& b) {
     // The player divides by it.
     if (b.word("the divisions") == 0) refuse("music of 0 divisions a beat");
     for (int t = 0; t < MIDI_TRACKS; t++) {
@@ -299,7 +281,7 @@ void read_midi(Body& b) {
 void match_shape(int32_t type, const std::vector<uint8_t>& bytes, const Shape& shape) {
     if (shape.kind == Kind::Unused) return;
     if (type != datafile_type_of(shape.kind)) refuse("it is not of the kind the game needs");
-    Body b(bytes);
+    Stream b(bytes);
     switch (shape.kind) {
     case Kind::RgbaBitmap:
     case Kind::Bitmap32:
@@ -327,7 +309,7 @@ void match_shape(int32_t type, const std::vector<uint8_t>& bytes, const Shape& s
 // The body of one object that is not a datafile, by its type, as the reader
 // the loader registers for that type reads it.
 void check_body(int32_t type, const std::vector<uint8_t>& bytes) {
-    Body b(bytes);
+    Stream b(bytes);
     switch (type) {
     case DAT_BITMAP: read_bitmap(b); break;
     case DAT_FONT: read_font(b); break;
@@ -357,9 +339,9 @@ void check_object(Stream& f, int nesting, const std::string& number, const Shape
         if (type == DAT_FILE) {
             if (shape && shape->kind != Kind::Unused) refuse("it is not of the kind the game needs");
             if (nesting >= MAX_NESTING) refuse("datafiles nested over %d deep", MAX_NESTING);
-            Stream nested(bytes.data(), bytes.size());
+            Stream nested(bytes);
             check_objects(nested, nesting + 1, number + ".");
-            if (nested.left() != 0) refuse("bytes follow its last object");
+            nested.expect_end();
             return;
         }
         check_body(type, bytes);
@@ -398,7 +380,7 @@ std::vector<uint8_t> packfile_contents(const uint8_t* data, size_t size) {
 
 void check_pack(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> contents = packfile_contents(data, size);
-    Stream f(contents.data(), contents.size());
+    Stream f(contents);
     if (f.dword("the datafile's magic") != int32_t(DAT_MAGIC)) refuse("not a datafile");
     check_objects(f, 0, "");
     if (f.left() != 0) refuse("bytes follow the last object");
