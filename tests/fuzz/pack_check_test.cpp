@@ -2,8 +2,7 @@
 // would read past, and damage to the numbers Allegro's loader trusts,
 // including every damage that once got past the game's checks.
 #include "pack_check.h"
-#include "pack_fields.h"
-#include "pack_trial.h"
+#include "built_pack_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -50,18 +49,7 @@ TEST(MidiTrack, OnlyTracksBothWalksReadInsideAreSound) {
         EXPECT_EQ(asset::midi_track_is_sound(c.bytes.data(), c.bytes.size()), c.sound) << c.track;
 }
 
-class DamagedPackFile : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        fuzz::start_allegro_without_display();
-        pack = new std::string(fuzz::read_file(ASSET_PACK_PATH));
-        map = new fuzz::PackMap(fuzz::map_pack(*pack));
-    }
-    static std::string* pack;
-    static fuzz::PackMap* map;
-};
-std::string* DamagedPackFile::pack = nullptr;
-fuzz::PackMap* DamagedPackFile::map = nullptr;
+using DamagedPackFile = BuiltPackBytes;
 
 using Damage = std::function<void(std::string& bytes, const fuzz::PackMap& map)>;
 

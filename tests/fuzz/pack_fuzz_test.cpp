@@ -5,8 +5,7 @@
 //
 // QUARVELIN_FUZZ_CASES and QUARVELIN_FUZZ_SEED change the number of cases
 // and the seed for a longer run by hand.
-#include "pack_fields.h"
-#include "pack_trial.h"
+#include "built_pack_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -23,18 +22,7 @@ long environment_number(const char* name, long fallback) {
     return value ? std::strtol(value, nullptr, 10) : fallback;
 }
 
-class PackFuzz : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        fuzz::start_allegro_without_display();
-        pack = new std::string(fuzz::read_file(ASSET_PACK_PATH));
-        map = new fuzz::PackMap(fuzz::map_pack(*pack));
-    }
-    static std::string* pack;
-    static fuzz::PackMap* map;
-};
-std::string* PackFuzz::pack = nullptr;
-fuzz::PackMap* PackFuzz::map = nullptr;
+using PackFuzz = BuiltPackBytes;
 
 // One way of damaging a file: it changes `bytes` and says what it did.
 using Damage = std::function<std::string(std::string& bytes, std::mt19937& rng)>;
