@@ -5,6 +5,7 @@
 
 #include "assets.h"
 #include "harness/datafile_records.h"
+#include "pack_fields.h"
 
 #include <random>
 #include <utility>
@@ -62,9 +63,27 @@ std::string pack_with_a_bitmap_of_the_wrong_size() {
     return pack_with_swapped(asset::ALERT_BACKGROUND, asset::PLAY_SCREEN, "BMP ", "BMP ");
 }
 
+// The pack with stored numbers changed: damage inside objects, which Allegro's
+// loader would have crashed on or loaded into objects the game cannot use.
+std::string pack_with(std::initializer_list<const char*> fields, long long value) {
+    std::string bytes = good_pack_bytes();
+    const fuzz::PackMap map = fuzz::map_pack(bytes);
+    for (const char* field : fields) fuzz::set_field(bytes, map.field(field), value);
+    return bytes;
+}
+
+std::string pack_with_a_font_without_ranges() { return pack_with({"TEXT_FONT ranges"}, 0); }
+
+std::string pack_with_a_picture_too_large_to_make() {
+    return pack_with({"PLAY_SCREEN width", "PLAY_SCREEN height"}, 0xFFFF);
+}
+
+std::string pack_with_music_of_no_beat() { return pack_with({"GAME_MUSIC divisions"}, 0); }
+
 struct BadPack {
     const char* name;
     std::string (*bytes)();  // null: no pack at all
+    const char* named = nullptr;  // what the error output names, when it must
 };
 
 void PrintTo(const BadPack& c, std::ostream* out) { *out << c.name; }
@@ -94,6 +113,9 @@ TEST_P(BadPackTest, MessageWaitsForAKeyThenTheGameEnds) {
     game_->press_key("space");
     EXPECT_EQ(game_->wait_for_exit(), kExitBadPack);
     expect_settings_saved(saved_settings());
+    if (pack.named) {
+        EXPECT_NE(game_->error_output().find(pack.named), std::string::npos) << game_->error_output();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -104,7 +126,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadPack{"RandomBytes", random_bytes},
                       BadPack{"LastObjectMissing", pack_without_its_last_object},
                       BadPack{"PaletteWhereAFontBelongs", pack_with_a_palette_for_a_font},
-                      BadPack{"BitmapOfTheWrongSize", pack_with_a_bitmap_of_the_wrong_size}),
+                      BadPack{"BitmapOfTheWrongSize", pack_with_a_bitmap_of_the_wrong_size},
+                      BadPack{"FontWithoutRanges", pack_with_a_font_without_ranges, "TEXT_FONT"},
+                      BadPack{"PictureTooLargeToMake", pack_with_a_picture_too_large_to_make, "PLAY_SCREEN"},
+                      BadPack{"MusicOfNoBeat", pack_with_music_of_no_beat, "GAME_MUSIC"}),
     [](const ::testing::TestParamInfo<BadPack>& info) { return std::string(info.param.name); });
 
 using NoPack = GameTest<>;
