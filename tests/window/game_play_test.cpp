@@ -16,18 +16,15 @@ using Lines = std::vector<std::string>;
 
 const MessageBox kGameAborted{"Game aborted!", "", "", ""};
 
-// The pointer's picture reaches a little above and left of its tip.
-constexpr int kPointerOutline = 4;
-
-// The pixels that differ between two screens outside `area` and away from
-// the parked pointer.
+// The pixels that differ between two screens outside `area` and outside
+// what the parked pointer can cover.
 std::vector<std::string> differences_around(const harness::Image& a, const harness::Image& b, const Area& area) {
+    const harness::PointerArea pointer = harness::pointer_area(harness::kPointerPark);
     std::vector<std::string> found;
     for (int y = 0; y < a.height(); y++)
         for (int x = 0; x < a.width(); x++) {
             const bool in_area = x >= area.x && y >= area.y && x < area.x + area.w && y < area.y + area.h;
-            const bool under_pointer = x >= kPointerParkX - kPointerOutline && y >= kPointerParkY - kPointerOutline;
-            if (!in_area && !under_pointer && a.at(x, y) != b.at(x, y))
+            if (!in_area && !pointer.contains(x, y) && a.at(x, y) != b.at(x, y))
                 found.push_back("(" + std::to_string(x) + ", " + std::to_string(y) + ")");
         }
     return found;
@@ -68,7 +65,6 @@ TEST_P(AnnouncementOfLevel1, ShowsOverTheMenuAndTheLevelStartsOnlyWhenItCloses) 
 
     std::this_thread::sleep_for(3s);
     GetParam().close(game());
-    park_pointer();
     const int seconds = wait_for_time_counter();
     EXPECT_GE(seconds, 119) << "the level's time ran while its announcement was open";
     EXPECT_LE(seconds, 120);

@@ -57,18 +57,15 @@ protected:
     // Cuts the intro short with a key and waits for the main menu, the
     // pointer parked off its buttons.
     harness::Image to_main_menu() {
-        park_pointer();
-        return press_until(game(), this->run_, {"space", std::chrono::seconds(2), std::chrono::seconds(60)},
-                           shows_main_menu, "the main menu");
+        game().park_pointer();
+        press_until(game(), this->run_, {"space", std::chrono::seconds(2), std::chrono::seconds(60)},
+                    shows_main_menu, "the main menu");
+        return wait_for_main_menu();
     }
 
-    // Presses Play and parks the pointer where it covers nothing a test reads.
-    void choose_play() {
-        game().press_button(kMenuButtonX, menu_button_y(0));
-        park_pointer();
-    }
-
-    void park_pointer() { game().move_pointer(kPointerParkX, kPointerParkY); }
+    // Presses Play; the pointer is parked where it covers nothing a test
+    // reads.
+    void choose_play() { game().press_button(kMenuButtonX, menu_button_y(0)); }
 
     harness::Image wait_for_box(const MessageBox& box) {
         std::ostringstream what;
@@ -77,7 +74,9 @@ protected:
                                       what.str());
     }
 
-    harness::Image wait_for_main_menu() { return game().wait_for_screen(shows_main_menu, "the main menu"); }
+    harness::Image wait_for_main_menu() {
+        return game().wait_for_screen_with_pointer_parked(shows_main_menu, "the main menu");
+    }
 
     // From the main menu into level 1, its announcement closed with Enter.
     void start_level_1() {

@@ -14,10 +14,6 @@
 
 namespace window_tests::screens {
 
-// Where a test leaves the pointer: the game draws it, and there it covers
-// nothing that any screen shows.
-constexpr Point kPointerPark{630, 470};
-
 // ---------------------------------------------------------------------------
 // The intro.
 
