@@ -63,12 +63,19 @@ TEST_P(AnnouncementOfLevel1, ShowsOverTheMenuAndTheLevelStartsOnlyWhenItCloses) 
     EXPECT_TRUE(changed.empty()) << "the menu around the box changed at " << ::testing::PrintToString(changed);
     EXPECT_EQ(log_lines(), Lines{"Level 1"});
 
-    std::this_thread::sleep_for(3s);
+    std::this_thread::sleep_for(3s);  // the box stays open three seconds
+    const auto closing = harness::Clock::now();
     GetParam().close(game());
-    const int seconds = wait_for_time_counter();
-    EXPECT_GE(seconds, 119) << "the level's time ran while its announcement was open";
+    const harness::Image play = wait_for_time_counter();
+    // The level's first second may end at once and each whole second since
+    // the close may have ended one more; any other was counted with the box open.
+    const auto since_closing = std::chrono::duration_cast<std::chrono::seconds>(harness::Clock::now() - closing);
+    const int seconds = *time_shown(play);
+    EXPECT_GE(seconds, 119 - since_closing.count())
+        << "the level's time ran while its announcement was open (" << since_closing.count()
+        << " s since it closed)";
     EXPECT_LE(seconds, 120);
-    EXPECT_TRUE(counter_shows(game().screenshot(), kScoreCounter, 0));
+    EXPECT_TRUE(counter_shows(play, kScoreCounter, 0));
     game().wait_for_screen(shows_only_a_block_entering, "the first block at the top of the middle column");
 }
 

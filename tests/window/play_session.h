@@ -40,6 +40,9 @@ struct Pressing {
 harness::Image press_until(const harness::Game& game, const harness::RunFolder& run, const Pressing& pressing,
                            const std::function<bool(const harness::Image&)>& shows, const std::string& what);
 
+// The seconds the time counter shows, if 0 to 200.
+std::optional<int> time_shown(const harness::Image& shot);
+
 // What level 1 announces before it starts.
 const MessageBox kLevel1Announcement{"Prepare for level 1", "4 different stones", "Easy one", ""};
 // The box of a lost game: why, "You completed ..." and the score.
@@ -86,13 +89,11 @@ protected:
         game().press_key("Return");
     }
 
-    // The value of the time counter on the first play screen that shows one.
-    int wait_for_time_counter() {
-        std::optional<int> seconds;
-        game().wait_for_screen(
-            [&](const harness::Image& shot) { return (seconds = counter_value(shot, kTimeCounter, 0, 200)).has_value(); },
+    // The first play screen that shows a value in the time counter.
+    harness::Image wait_for_time_counter() {
+        return game().wait_for_screen(
+            [&](const harness::Image& shot) { return time_shown(shot).has_value(); },
             "the time counter of the play screen");
-        return *seconds;
     }
 
     // Esc on the main menu quits; the exit code.
