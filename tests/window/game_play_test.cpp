@@ -94,17 +94,18 @@ TEST_F(GamePlay, EscGivesUpTheGameAndStopsTheMusic) {
     start_level_1();
     wait_for_time_counter();
     SoundWatch sound(run_.audio_capture());
-    std::this_thread::sleep_for(2s);  // the first block lands after 8 s: no sound effect yet
+    sound.wait_for_samples(2 * kSamplesPerSecond);  // the first block lands after 8 s: no sound effect yet
     const Heard during_level = sound.since_start();
     EXPECT_GT(during_level.loudest, kSilenceTolerance) << "no music during the level";
 
     game().press_key("Escape");
     wait_for_box(kGameAborted);
-    std::this_thread::sleep_for(1s);  // what the mixer had made before
+    // What was mixed before the music stopped, and the last notes fading.
     sound.restart();
-    std::this_thread::sleep_for(2s);
+    sound.wait_for_samples(2 * kSamplesPerSecond);
+    sound.restart();
+    sound.wait_for_samples(2 * kSamplesPerSecond);
     const Heard after_giving_up = sound.since_start();
-    EXPECT_GT(after_giving_up.samples, 0u) << "the sound output stopped";
     EXPECT_LE(after_giving_up.loudest, kSilenceTolerance) << "the music goes on after the game was given up";
 
     game().press_key("Return");
