@@ -87,8 +87,9 @@ void Game::xdotool(std::vector<std::string> arguments) const {
     try {
         run_to_completion(arguments, options);
     } catch (const std::runtime_error& failure) {
-        // A key that ends the game can take the window away between the
-        // press and the release, and xdotool fails on the release.
+        // A key or a button that ends the game can take the window away
+        // before xdotool is done (the key's release, the parking), and
+        // xdotool then fails.
         if (client_->exists(window_))
             throw std::runtime_error(failure.what() + std::string(":\n") + folder_.read(kXdotoolLogName));
     }
@@ -98,18 +99,16 @@ void Game::press_key(const std::string& key) const {
     xdotool({"key", "--window", std::to_string(window_), key});
 }
 
-void Game::click(int x, int y) const {
-    xdotool({"mousemove", "--window", std::to_string(window_), std::to_string(x), std::to_string(y),
-             "click", "1"});
-}
-
 void Game::press_button(int x, int y) const {
     xdotool({"mousemove", "--window", std::to_string(window_), std::to_string(x), std::to_string(y),
-             "mousedown", "1", "sleep", "0.15", "mouseup", "1"});
+             "mousedown", "1", "sleep", "0.15", "mouseup", "1", "sleep", "0.1",
+             "mousemove", "--window", std::to_string(window_), std::to_string(kPointerPark.x),
+             std::to_string(kPointerPark.y)});
 }
 
-void Game::move_pointer(int x, int y) const {
-    xdotool({"mousemove", "--window", std::to_string(window_), std::to_string(x), std::to_string(y)});
+void Game::park_pointer() const {
+    xdotool({"mousemove", "--window", std::to_string(window_), std::to_string(kPointerPark.x),
+             std::to_string(kPointerPark.y)});
 }
 
 void Game::press_keys(const std::vector<std::string>& keys) const {
@@ -154,6 +153,22 @@ Image Game::wait_for_screen(const std::function<bool(const Image&)>& shows,
                 " (kept when QUARVELIN_KEEP_RUN_FOLDERS is set)";
     }
     throw std::runtime_error("the screen never showed " + what + saved);
+}
+
+void Game::keep_pointer_parked() const {
+    const auto pointer = client_->pointer_in(window_);
+    if (pointer && (pointer->x != kPointerPark.x || pointer->y != kPointerPark.y)) park_pointer();
+}
+
+Image Game::wait_for_screen_with_pointer_parked(const std::function<bool(const Image&)>& shows,
+                                                const std::string& what) const {
+    return wait_for_screen(
+        [&](const Image& shot) {
+            if (shows_parked_pointer(shot)) return shows(shot);
+            keep_pointer_parked();
+            return false;
+        },
+        what + ", the pointer parked");
 }
 
 Image Game::wait_until_drawn() const {

@@ -15,6 +15,7 @@
 
 #include "harness/child_process.h"
 #include "harness/image.h"
+#include "harness/pointer.h"
 #include "harness/run_folder.h"
 #include "harness/x_client.h"
 #include "harness/x_server.h"
@@ -53,14 +54,14 @@ public:
 
     // `key` is an X key name as xdotool takes it: "Escape", "Return", "j".
     void press_key(const std::string& key) const;
-    // A left click at window position (x, y).
-    void click(int x, int y) const;
-    // A left button held down for 150 ms at window position (x, y), as a
-    // player presses one: Allegro's dialog buttons can miss a press and a
-    // release that come together.  The pointer stays there.
+    // A left button pressed at window position (x, y) as a player presses
+    // it, then the pointer parked: the GUI reads the mouse by polling, so the
+    // button is held for 150 ms (a press and a release that come together are
+    // never seen), and it is released 100 ms before the pointer leaves (a
+    // button left while the GUI still sees it held is no click).
     void press_button(int x, int y) const;
-    // Moves the pointer to window position (x, y), e.g. off what a test reads.
-    void move_pointer(int x, int y) const;
+    // Moves the pointer to kPointerPark, where it covers nothing a test reads.
+    void park_pointer() const;
     // Presses the keys one after another in one go, as quickly as a player
     // taps them: a falling block takes them all before it falls a step.
     void press_keys(const std::vector<std::string>& keys) const;
@@ -74,6 +75,14 @@ public:
     // On timeout the last picture is saved in the run folder as
     // "last-screen.png" and the exception names `what`.
     Image wait_for_screen(const std::function<bool(const Image&)>& shows, const std::string& what) const;
+    // The same on the screens where the game draws the pointer (from the
+    // main menu on): also waits until the game has drawn it parked, so that
+    // the picture holds it nowhere else.  The pointer is parked again
+    // whenever X has it elsewhere: for a moment after the window opens the
+    // game takes X's moves as relative ones and then puts X's pointer where
+    // it believes the pointer is.
+    Image wait_for_screen_with_pointer_parked(const std::function<bool(const Image&)>& shows,
+                                              const std::string& what) const;
     // Waits until the window shows more than one colour.
     Image wait_until_drawn() const;
 
@@ -84,6 +93,7 @@ public:
 
 private:
     WindowId wait_for_window();
+    void keep_pointer_parked() const;
     std::vector<std::pair<std::string, std::string>> x_env() const;
     void xdotool(std::vector<std::string> arguments) const;
     std::string with_error_output(const std::string& message) const;

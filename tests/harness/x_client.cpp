@@ -165,6 +165,16 @@ std::optional<Image> XClient::grab(WindowId window, int x, int y, int width, int
     return image;
 }
 
+std::optional<Spot> XClient::pointer_in(WindowId window) const {
+    ErrorCheck check(display_);
+    Window root = 0, child = 0;
+    int root_x = 0, root_y = 0, x = 0, y = 0;
+    unsigned buttons = 0;
+    const bool same_screen = XQueryPointer(display_, window, &root, &child, &root_x, &root_y, &x, &y, &buttons);
+    if (!check.ok() || !same_screen) return std::nullopt;
+    return Spot{x, y};
+}
+
 void XClient::send_close_request(WindowId window) const {
     XEvent event{};
     event.xclient.type = ClientMessage;

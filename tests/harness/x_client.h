@@ -5,6 +5,7 @@
 #define QUARVELIN_HARNESS_X_CLIENT_H
 
 #include "harness/image.h"
+#include "harness/pointer.h"
 
 #include <optional>
 #include <string>
@@ -43,6 +44,9 @@ public:
     // A rectangle of the window's pixels; nothing when the window is gone
     // or not on screen.
     std::optional<Image> grab(WindowId window, int x, int y, int width, int height) const;
+    // Where X has the pointer, in the window's coordinates; nothing when
+    // the window is gone.
+    std::optional<Spot> pointer_in(WindowId window) const;
     // What the window manager sends when the close button is pressed.
     void send_close_request(WindowId window) const;
 

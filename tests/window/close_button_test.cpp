@@ -95,7 +95,7 @@ TEST_P(CloseButtonInTheIntro, EndsTheGameWithoutTheMenu) {
     if (moment.on_a_slow_machine) slow.emplace(kGame);
     Lookout lookout(x_.display_name(), {shows_main_menu, {}, "space"});
     start_game();
-    wait_for(moment.shows, moment.what);
+    wait_for_intro(moment.shows, moment.what);
     game_->close();
     slow.reset();
     EXPECT_EQ(game_->wait_for_exit(), 0);

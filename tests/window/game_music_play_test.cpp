@@ -4,12 +4,8 @@
 #include "play_session.h"
 #include "sound_watch.h"
 
-#include <thread>
-
 namespace window_tests {
 namespace {
-
-using namespace std::chrono_literals;
 
 struct MusicVolume {
     const char* name;
@@ -21,18 +17,18 @@ void PrintTo(const MusicVolume& c, std::ostream* out) { *out << "music_vol = " <
 
 class GameMusic : public PlayTest<::testing::TestWithParam<MusicVolume>> {};
 
-// Three seconds at the start of level 1, before the first block lands:
-// no sound effect plays, so whatever is heard is the music.
+// Three seconds of sound at the start of level 1, before the first block
+// lands: no sound effect plays, so whatever is heard is the music.  The
+// wait for them fails when the game plays nothing, not even silence.
 TEST_P(GameMusic, PlaysDuringALevelOnlyAboveVolume5) {
     run_.write(kSettingsName, "[SOUND]\nmusic_vol = " + std::to_string(GetParam().music_vol) + "\n");
     launch();
     start_level_1();
     wait_for_time_counter();
     SoundWatch sound(run_.audio_capture());
-    std::this_thread::sleep_for(3s);
+    sound.wait_for_samples(3 * kSamplesPerSecond);
     const Heard heard = sound.since_start();
 
-    ASSERT_GT(heard.samples, 0u) << "the game played nothing at all, not even silence";
     if (GetParam().heard)
         EXPECT_GT(heard.loudest, kSilenceTolerance) << "no music";
     else

@@ -16,18 +16,15 @@ using Lines = std::vector<std::string>;
 
 const MessageBox kGameAborted{"Game aborted!", "", "", ""};
 
-// The pointer's picture reaches a little above and left of its tip.
-constexpr int kPointerOutline = 4;
-
-// The pixels that differ between two screens outside `area` and away from
-// the parked pointer.
+// The pixels that differ between two screens outside `area` and outside
+// what the parked pointer can cover.
 std::vector<std::string> differences_around(const harness::Image& a, const harness::Image& b, const Area& area) {
+    const harness::PointerArea pointer = harness::pointer_area(harness::kPointerPark);
     std::vector<std::string> found;
     for (int y = 0; y < a.height(); y++)
         for (int x = 0; x < a.width(); x++) {
             const bool in_area = x >= area.x && y >= area.y && x < area.x + area.w && y < area.y + area.h;
-            const bool under_pointer = x >= kPointerParkX - kPointerOutline && y >= kPointerParkY - kPointerOutline;
-            if (!in_area && !under_pointer && a.at(x, y) != b.at(x, y))
+            if (!in_area && !pointer.contains(x, y) && a.at(x, y) != b.at(x, y))
                 found.push_back("(" + std::to_string(x) + ", " + std::to_string(y) + ")");
         }
     return found;
@@ -66,13 +63,19 @@ TEST_P(AnnouncementOfLevel1, ShowsOverTheMenuAndTheLevelStartsOnlyWhenItCloses) 
     EXPECT_TRUE(changed.empty()) << "the menu around the box changed at " << ::testing::PrintToString(changed);
     EXPECT_EQ(log_lines(), Lines{"Level 1"});
 
-    std::this_thread::sleep_for(3s);
+    std::this_thread::sleep_for(3s);  // the box stays open three seconds
+    const auto closing = harness::Clock::now();
     GetParam().close(game());
-    park_pointer();
-    const int seconds = wait_for_time_counter();
-    EXPECT_GE(seconds, 119) << "the level's time ran while its announcement was open";
+    const harness::Image play = wait_for_time_counter();
+    // The level's first second may end at once and each whole second since
+    // the close may have ended one more; any other was counted with the box open.
+    const auto since_closing = std::chrono::duration_cast<std::chrono::seconds>(harness::Clock::now() - closing);
+    const int seconds = *time_shown(play);
+    EXPECT_GE(seconds, 119 - since_closing.count())
+        << "the level's time ran while its announcement was open (" << since_closing.count()
+        << " s since it closed)";
     EXPECT_LE(seconds, 120);
-    EXPECT_TRUE(counter_shows(game().screenshot(), kScoreCounter, 0));
+    EXPECT_TRUE(counter_shows(play, kScoreCounter, 0));
     game().wait_for_screen(shows_only_a_block_entering, "the first block at the top of the middle column");
 }
 
@@ -91,17 +94,18 @@ TEST_F(GamePlay, EscGivesUpTheGameAndStopsTheMusic) {
     start_level_1();
     wait_for_time_counter();
     SoundWatch sound(run_.audio_capture());
-    std::this_thread::sleep_for(2s);  // the first block lands after 8 s: no sound effect yet
+    sound.wait_for_samples(2 * kSamplesPerSecond);  // the first block lands after 8 s: no sound effect yet
     const Heard during_level = sound.since_start();
     EXPECT_GT(during_level.loudest, kSilenceTolerance) << "no music during the level";
 
     game().press_key("Escape");
     wait_for_box(kGameAborted);
-    std::this_thread::sleep_for(1s);  // what the mixer had made before
+    // What was mixed before the music stopped, and the last notes fading.
     sound.restart();
-    std::this_thread::sleep_for(2s);
+    sound.wait_for_samples(2 * kSamplesPerSecond);
+    sound.restart();
+    sound.wait_for_samples(2 * kSamplesPerSecond);
     const Heard after_giving_up = sound.since_start();
-    EXPECT_GT(after_giving_up.samples, 0u) << "the sound output stopped";
     EXPECT_LE(after_giving_up.loudest, kSilenceTolerance) << "the music goes on after the game was given up";
 
     game().press_key("Return");

@@ -15,21 +15,14 @@ protected:
     Image open_help() {
         start_at_main_menu();
         click(menu_button(kHelp));
-        return wait_for_page([](const Image& shot) { return shows_pictures_of_page(shot, 1); }, "help page 1");
+        return wait_for_page(1, "help page 1");
     }
 
-    // Waits for a help page whose panel `is_the_page` accepts and which
-    // is drawn to the end: the panel looks the same on two screenshots in
-    // a row.
-    Image wait_for_page(const std::function<bool(const Image&)>& is_the_page, const std::string& what) {
-        Image last_panel;
+    // Waits for help page `page` drawn to the end, accepted by `also` too.
+    Image wait_for_page(int page, const std::string& what, const Shows& also = {}) {
         return wait_for(
             [&](const Image& shot) {
-                if (!shows_help(shot) || !is_the_page(shot)) return false;
-                const Image panel = part_of(shot, kHelpPanel);
-                const bool settled = count_differing_pixels(panel, last_panel) == 0;
-                last_panel = panel;
-                return settled;
+                return shows_help(shot) && shows_end_of_help_page(shot, page) && (!also || also(shot));
             },
             what);
     }
@@ -48,12 +41,8 @@ TEST_F(Help, PagesOneToSixAndBack) {
 
     for (int page = 2; page <= kHelpPages; page++) {
         click(kNextPage);
-        pages[page] = wait_for_page(
-            [&](const Image& shot) {
-                return !same_panel(shot, pages[page - 1]) &&
-                       (!page_has_pictures(page) || shows_pictures_of_page(shot, page));
-            },
-            "help page " + std::to_string(page));
+        pages[page] = wait_for_page(page, "help page " + std::to_string(page),
+                                    [&](const Image& shot) { return !same_panel(shot, pages[page - 1]); });
     }
     click(kNextPage);
 
@@ -68,8 +57,8 @@ TEST_F(Help, PagesOneToSixAndBack) {
 
     for (int page = kHelpPages - 1; page >= 1; page--) {
         click(kPreviousPage);
-        wait_for_page([&](const Image& shot) { return same_panel(shot, pages[page]); },
-                      "help page " + std::to_string(page) + " again");
+        wait_for_page(page, "help page " + std::to_string(page) + " again",
+                      [&](const Image& shot) { return same_panel(shot, pages[page]); });
     }
     click(kLeaveHelp);
     EXPECT_EQ(quit_from_main_menu(), 0);
@@ -80,20 +69,18 @@ TEST_F(Help, PagesOneToSixAndBack) {
 TEST_F(Help, ArrowsAreGreyedWhereThereIsNoFurtherPage) {
     const Image first = open_help();
     click(kNextPage);
-    const Image second =
-        wait_for_page([&](const Image& shot) { return !same_panel(shot, first); }, "help page 2");
+    const Image second = wait_for_page(2, "help page 2", [&](const Image& shot) { return !same_panel(shot, first); });
     EXPECT_LT(brightness_spread(first, kPreviousPage), brightness_spread(second, kPreviousPage) * 2 / 3);
 
-    Image fifth = second;
+    Image fifth, latest = second;
     for (int page = 3; page <= kHelpPages; page++) {
-        const Image before = game_->screenshot();
+        const Image before = latest;
         click(kNextPage);
-        const Image now = wait_for_page([&](const Image& shot) { return !same_panel(shot, before); },
-                                        "help page " + std::to_string(page));
-        if (page == 5) fifth = now;
+        latest = wait_for_page(page, "help page " + std::to_string(page),
+                               [&](const Image& shot) { return !same_panel(shot, before); });
+        if (page == 5) fifth = latest;
     }
-    const Image sixth = game_->screenshot();
-    ASSERT_TRUE(shows_pictures_of_page(sixth, 6));
+    const Image& sixth = latest;
     EXPECT_LT(brightness_spread(sixth, kNextPage), brightness_spread(fifth, kNextPage) * 2 / 3);
 }
 

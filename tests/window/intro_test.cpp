@@ -52,7 +52,7 @@ TEST_F(Intro, RevealsTheNameFromItsMiddleThenWaitsOnItsLastPicture) {
     SlowMachine slow(kGame);
     Lookout lookout(x_.display_name(), {shows_reveal_under_way, {}, "space"});
     start_game();
-    wait_for(shows_blink_or_stage, "the eyes after the reveal");
+    wait_for_intro(shows_blink_or_stage, "the eyes after the reveal");
     slow.end();
     const std::vector<Image> reveal = lookout.stop();
 
@@ -69,9 +69,9 @@ TEST_F(Intro, RevealsTheNameFromItsMiddleThenWaitsOnItsLastPicture) {
         widest = std::max(widest, span.width());
     }
 
-    wait_for([](const Image& shot) { return shows_figure_in_the_middle(shot, asset::FIGURE_POSE2); },
-             "the figure cheering in the middle of the stage");
-    wait_for(shows_intro_end, "the intro's last picture: the eyes open, the figure standing on the stage");
+    wait_for_intro([](const Image& shot) { return shows_figure_in_the_middle(shot, asset::FIGURE_POSE2); },
+                   "the figure cheering in the middle of the stage");
+    wait_for_intro(shows_intro_end, "the intro's last picture: the eyes open, the figure standing on the stage");
     // Nothing moves on without a key.
     std::this_thread::sleep_for(std::chrono::seconds(1));
     EXPECT_TRUE(shows_intro_end(game_->screenshot()));

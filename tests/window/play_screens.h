@@ -27,8 +27,6 @@ constexpr Area kScoreCounter{448, 377, 162, 46};
 // The centre of each main menu button, from Play (0) to Quit (5).
 constexpr int kMenuButtonX = 320;
 constexpr int menu_button_y(int button) { return 150 + 56 * button; }
-// Where a test parks the pointer: on no button, counter or cell.
-constexpr int kPointerParkX = 630, kPointerParkY = 470;
 constexpr int kOkButtonX = kOkButton.x + kOkButton.w / 2, kOkButtonY = kOkButton.y + kOkButton.h / 2;
 
 // A message box: a heading and three lines, any of them empty.

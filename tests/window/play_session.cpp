@@ -22,6 +22,8 @@ std::optional<int> number_after(const std::string& prefix, const std::string& li
     return std::stoi(digits);
 }
 
+std::optional<int> time_shown(const harness::Image& shot) { return counter_value(shot, kTimeCounter, 0, 200); }
+
 MessageBox loss_box(const std::string& reason, const std::string& completed, int score) {
     return {reason, completed, "You scored " + std::to_string(score) + " points", ""};
 }

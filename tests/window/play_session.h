@@ -40,6 +40,9 @@ struct Pressing {
 harness::Image press_until(const harness::Game& game, const harness::RunFolder& run, const Pressing& pressing,
                            const std::function<bool(const harness::Image&)>& shows, const std::string& what);
 
+// The seconds the time counter shows, if 0 to 200.
+std::optional<int> time_shown(const harness::Image& shot);
+
 // What level 1 announces before it starts.
 const MessageBox kLevel1Announcement{"Prepare for level 1", "4 different stones", "Easy one", ""};
 // The box of a lost game: why, "You completed ..." and the score.
@@ -57,18 +60,15 @@ protected:
     // Cuts the intro short with a key and waits for the main menu, the
     // pointer parked off its buttons.
     harness::Image to_main_menu() {
-        park_pointer();
-        return press_until(game(), this->run_, {"space", std::chrono::seconds(2), std::chrono::seconds(60)},
-                           shows_main_menu, "the main menu");
+        game().park_pointer();
+        press_until(game(), this->run_, {"space", std::chrono::seconds(2), std::chrono::seconds(60)},
+                    shows_main_menu, "the main menu");
+        return wait_for_main_menu();
     }
 
-    // Presses Play and parks the pointer where it covers nothing a test reads.
-    void choose_play() {
-        game().press_button(kMenuButtonX, menu_button_y(0));
-        park_pointer();
-    }
-
-    void park_pointer() { game().move_pointer(kPointerParkX, kPointerParkY); }
+    // Presses Play; the pointer is parked where it covers nothing a test
+    // reads.
+    void choose_play() { game().press_button(kMenuButtonX, menu_button_y(0)); }
 
     harness::Image wait_for_box(const MessageBox& box) {
         std::ostringstream what;
@@ -77,7 +77,9 @@ protected:
                                       what.str());
     }
 
-    harness::Image wait_for_main_menu() { return game().wait_for_screen(shows_main_menu, "the main menu"); }
+    harness::Image wait_for_main_menu() {
+        return game().wait_for_screen_with_pointer_parked(shows_main_menu, "the main menu");
+    }
 
     // From the main menu into level 1, its announcement closed with Enter.
     void start_level_1() {
@@ -87,13 +89,11 @@ protected:
         game().press_key("Return");
     }
 
-    // The value of the time counter on the first play screen that shows one.
-    int wait_for_time_counter() {
-        std::optional<int> seconds;
-        game().wait_for_screen(
-            [&](const harness::Image& shot) { return (seconds = counter_value(shot, kTimeCounter, 0, 200)).has_value(); },
+    // The first play screen that shows a value in the time counter.
+    harness::Image wait_for_time_counter() {
+        return game().wait_for_screen(
+            [&](const harness::Image& shot) { return time_shown(shot).has_value(); },
             "the time counter of the play screen");
-        return *seconds;
     }
 
     // Esc on the main menu quits; the exit code.

@@ -1,15 +1,13 @@
 // What the tests of the screens share: the game started with its pack, a
-// player's clicks, and waits for screens that fail with the screen shown.
+// player's clicks, and waits for screens, with the pointer parked, that fail
+// with the screen shown.
 #ifndef QUARVELIN_WINDOW_SCREEN_TEST_H
 #define QUARVELIN_WINDOW_SCREEN_TEST_H
 
 #include "game_test.h"
 #include "screens.h"
 
-#include "harness/child_process.h"
-
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,7 +34,7 @@ protected:
     harness::Game& start_game() {
         this->put_good_pack();
         harness::Game& game = this->start();
-        park_pointer();
+        game.park_pointer();
         return game;
     }
 
@@ -47,24 +45,18 @@ protected:
         return wait_for(shows_main_menu, "the main menu");
     }
 
+    // Waits for a screen that `shows` accepts, with the pointer parked: from
+    // the main menu on the game draws the pointer into every screen.
     harness::Image wait_for(const Shows& shows, const std::string& what) const {
+        return this->game_->wait_for_screen_with_pointer_parked(shows, what);
+    }
+    // The intro draws no pointer.
+    harness::Image wait_for_intro(const Shows& shows, const std::string& what) const {
         return this->game_->wait_for_screen(shows, what);
     }
 
-    // A click as a player makes it: Allegro's buttons miss a press and a
-    // release that come together, and a button the pointer leaves the
-    // moment it is released.  The pointer is parked afterwards.
-    void click(int x, int y) const {
-        xdotool({"mousemove", "--window", window(), std::to_string(x), std::to_string(y), "mousedown", "1",
-                 "sleep", "0.15", "mouseup", "1", "sleep", "0.1", "mousemove", "--window", window(),
-                 std::to_string(kPointerPark.x), std::to_string(kPointerPark.y)});
-    }
+    void click(int x, int y) const { this->game_->press_button(x, y); }
     void click(const Area& area) const { click(area.centre_x(), area.centre_y()); }
-
-    void park_pointer() const {
-        xdotool({"mousemove", "--window", window(), std::to_string(kPointerPark.x),
-                 std::to_string(kPointerPark.y)});
-    }
 
     void press(const std::string& key) const { this->game_->press_key(key); }
 
@@ -87,21 +79,6 @@ protected:
         }
     }
 
-private:
-    std::string window() const { return std::to_string(this->game_->window()); }
-
-    void xdotool(std::vector<std::string> arguments) const {
-        arguments.insert(arguments.begin(), "xdotool");
-        harness::SpawnOptions options;
-        options.env = {{"DISPLAY", this->x_.display_name()}};
-        try {
-            harness::run_to_completion(arguments, options);
-        } catch (const std::runtime_error&) {
-            // A click that ends the game takes the window away before the
-            // pointer is parked.
-            if (!this->game_->title().empty()) throw;
-        }
-    }
 };
 
 }  // namespace window_tests::screens

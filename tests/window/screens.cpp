@@ -137,6 +137,17 @@ const Pattern& page_pictures(int page) {
     });
 }
 
+// A text box's frame, which Allegro draws after the text, in white (the
+// colour -1 the boxes are given): its right edge is the very last line.
+constexpr Area kBuildHintBox{400, 329, 170, 103};  // the small text of page 4
+
+bool shows_right_edge_of_frame(const Image& shot, const Area& box) {
+    const int right = box.x + box.w - 1;
+    for (int y = box.y + 1; y < box.y + box.h - 1; y++)
+        if (shot.at(right, y) != harness::kWhite) return false;
+    return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -237,6 +248,14 @@ bool page_has_pictures(int page) { return !pictures_of_page(page).empty(); }
 
 bool shows_pictures_of_page(const Image& shot, int page) {
     return page_has_pictures(page) && shows(shot, kHelpPanel.x, kHelpPanel.y, page_pictures(page));
+}
+
+// A page's dialog draws the panel, its text, the buttons "<", "Return" and
+// ">", its pictures, then page 4's small text.
+bool shows_end_of_help_page(const Image& shot, int page) {
+    if (page == 4) return shows_pictures_of_page(shot, page) && shows_right_edge_of_frame(shot, kBuildHintBox);
+    if (page_has_pictures(page)) return shows_pictures_of_page(shot, page);
+    return shows_label(shot, kNextPage, asset::SMALL_FONT, ">");  // raised: a page before the last
 }
 
 bool shows_focus_lines(const Image& shot, const Area& button) {

@@ -14,10 +14,6 @@
 
 namespace window_tests::screens {
 
-// Where a test leaves the pointer: the game draws it, and there it covers
-// nothing that any screen shows.
-constexpr Point kPointerPark{630, 470};
-
 // ---------------------------------------------------------------------------
 // The intro.
 
@@ -92,6 +88,10 @@ bool shows_help(const harness::Image& shot);
 // The pictures of page `page` (1..6) on the panel; false for a page without.
 bool shows_pictures_of_page(const harness::Image& shot, int page);
 bool page_has_pictures(int page);
+// What the game draws last on page `page`: once it shows, the page is drawn
+// to the end.  The window shows a page as it is drawn, piece by piece, and a
+// busy machine can stop the game halfway for as long as it likes.
+bool shows_end_of_help_page(const harness::Image& shot, int page);
 // The dotted lines a focused button shows.
 bool shows_focus_lines(const harness::Image& shot, const Area& button);
 

@@ -28,14 +28,15 @@ protected:
     }
 
     // Clicks the field, waits for its focused look, presses `key` and waits
-    // until the field shows the key's name.
-    void set_key(const Area& field, const std::string& key) {
+    // until the field shows the key's name; returns that screen.
+    Image set_key(const Area& field, const std::string& key) {
         this->click(field);
         this->wait_for([&](const Image& shot) { return look_of(shot, field) == FieldLook::kFocused; },
                        "the clicked key field in its focused look");
         this->press(key);
-        this->wait_for([&](const Image& shot) { return shows_settings(shot) && field_shows(shot, field, key); },
-                       "the key field showing \"" + key + "\", the settings still open");
+        return this->wait_for(
+            [&](const Image& shot) { return shows_settings(shot) && field_shows(shot, field, key); },
+            "the key field showing \"" + key + "\", the settings still open");
     }
 
     void click_ok_and_quit() {
@@ -77,10 +78,10 @@ class KeyFields : public SettingsScreen<::testing::TestWithParam<KeyChanges>> {}
 TEST_P(KeyFields, TakeAnyKeyOnceClickedAndOkSavesThem) {
     const KeyChanges& changes = GetParam();
     open_settings();
-    for (const KeyPress& p : changes.presses) set_key(p.field, p.key);
+    Image shot;
+    for (const KeyPress& p : changes.presses) shot = set_key(p.field, p.key);
 
     // Each field keeps its key; only the last one clicked has the focus.
-    const Image shot = game_->screenshot();
     for (const KeyPress& p : changes.presses) EXPECT_TRUE(field_shows(shot, p.field, p.key)) << p.key;
     for (const Area& field : kKeyFields) {
         const bool last =

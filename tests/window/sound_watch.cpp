@@ -1,10 +1,14 @@
 #include "sound_watch.h"
 
+#include "harness/child_process.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -19,6 +23,18 @@ std::size_t SoundWatch::captured_bytes() const {
 }
 
 void SoundWatch::restart() { start_ = captured_bytes() & ~std::size_t{1}; }
+
+void SoundWatch::wait_for_samples(std::size_t samples) const {
+    constexpr std::chrono::milliseconds kLookInterval{10};
+    const auto deadline = harness::Clock::now() + harness::kPatience;
+    std::size_t bytes;
+    while ((bytes = captured_bytes()) < start_ + 2 * samples) {
+        if (harness::Clock::now() >= deadline)
+            throw std::runtime_error("the game played " + std::to_string((bytes - std::min(bytes, start_)) / 2) +
+                                     " samples, not the " + std::to_string(samples) + " awaited");
+        std::this_thread::sleep_for(kLookInterval);
+    }
+}
 
 Heard SoundWatch::since_start() const {
     Heard heard;

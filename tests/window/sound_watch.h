@@ -14,6 +14,9 @@ namespace window_tests {
 // is exact, the quietest music is far above.
 constexpr int kSilenceTolerance = 4;
 
+// What Allegro mixes for ALSA: 44100 stereo frames a second.
+constexpr std::size_t kSamplesPerSecond = 2 * 44100;
+
 struct Heard {
     std::size_t samples = 0;
     int loudest = 0;  // the largest distance from silence
@@ -24,6 +27,9 @@ public:
     // Starts watching from now.
     explicit SoundWatch(std::string capture);
     void restart();
+    // Waits until `samples` samples have been captured since the start;
+    // throws when the game has not played them after harness::kPatience.
+    void wait_for_samples(std::size_t samples) const;
     Heard since_start() const;
 
 private:
