@@ -116,15 +116,14 @@ TEST_F(MusicDescriptors, StayAsManyAfterTwentySliderDragsAndFiveGames) {
     const pid_t pid = process_running_in(run_.path(), kGame);
     const std::vector<std::string> before = open_descriptors(pid);
 
-    game().press_button(kMenuButtonX, menu_button_y(1));  // Settings
-    park_pointer();
+    game().press_button(kMenuButtonX, menu_button_y(1));  // Settings, pointer parked after
     game().wait_for_screen(screens::shows_settings, "the settings");
     // The music volume is 255: the handle starts at the right end.
     for (int drag = 0; drag < 10; drag++) {
         drag_music_slider(kPressRight, kPressLeft, kHandleLeftEnd);
         drag_music_slider(kPressLeft, kPressRight, kHandleRightEnd);
     }
-    park_pointer();
+    game().park_pointer();
     settings_ok();
     for (int round = 0; round < 5; round++) play_a_game_and_give_up();
 
