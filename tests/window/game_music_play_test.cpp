@@ -17,17 +17,15 @@ void PrintTo(const MusicVolume& c, std::ostream* out) { *out << "music_vol = " <
 
 class GameMusic : public PlayTest<::testing::TestWithParam<MusicVolume>> {};
 
-// Three seconds of sound at the start of level 1, before the first block
-// lands: no sound effect plays, so whatever is heard is the music.  The
-// wait for them fails when the game plays nothing, not even silence.
+// The start of level 1, before the first block lands: no sound effect plays,
+// so whatever is heard is the music.  Silence is three seconds of it.
 TEST_P(GameMusic, PlaysDuringALevelOnlyAboveVolume5) {
     run_.write(kSettingsName, "[SOUND]\nmusic_vol = " + std::to_string(GetParam().music_vol) + "\n");
     launch();
     start_level_1();
     wait_for_time_counter();
     SoundWatch sound(run_.audio_capture());
-    sound.wait_for_samples(3 * kSamplesPerSecond);
-    const Heard heard = sound.since_start();
+    const Heard heard = GetParam().heard ? sound.wait_for_sound() : sound.listen(3);
 
     if (GetParam().heard)
         EXPECT_GT(heard.loudest, kSilenceTolerance) << "no music";

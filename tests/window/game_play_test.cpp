@@ -94,8 +94,7 @@ TEST_F(GamePlay, EscGivesUpTheGameAndStopsTheMusic) {
     start_level_1();
     wait_for_time_counter();
     SoundWatch sound(run_.audio_capture());
-    sound.wait_for_samples(2 * kSamplesPerSecond);  // the first block lands after 8 s: no sound effect yet
-    const Heard during_level = sound.since_start();
+    const Heard during_level = sound.wait_for_sound();  // the first block lands after 8 s: no sound effect yet
     EXPECT_GT(during_level.loudest, kSilenceTolerance) << "no music during the level";
 
     game().press_key("Escape");

@@ -3,6 +3,7 @@
 #include "harness/child_process.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -34,6 +35,22 @@ void SoundWatch::wait_for_samples(std::size_t samples) const {
                                      " samples, not the " + std::to_string(samples) + " awaited");
         std::this_thread::sleep_for(kLookInterval);
     }
+}
+
+Heard SoundWatch::wait_for_sound() const {
+    constexpr std::chrono::milliseconds kLookInterval{50};
+    const auto deadline = harness::Clock::now() + harness::kPatience;
+    Heard heard;
+    while ((heard = since_start()).loudest <= kSilenceTolerance && harness::Clock::now() < deadline)
+        std::this_thread::sleep_for(kLookInterval);
+    return heard;
+}
+
+Heard SoundWatch::listen(int seconds) const {
+    const auto until = harness::Clock::now() + std::chrono::seconds(seconds);
+    wait_for_samples(std::size_t(seconds) * kSamplesPerSecond);
+    std::this_thread::sleep_until(until);
+    return since_start();
 }
 
 Heard SoundWatch::since_start() const {

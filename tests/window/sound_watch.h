@@ -30,6 +30,16 @@ public:
     // Waits until `samples` samples have been captured since the start;
     // throws when the game has not played them after harness::kPatience.
     void wait_for_samples(std::size_t samples) const;
+    // Waits until something louder than silence was played since the start
+    // and returns what was heard; when harness::kPatience passes first, it
+    // returns the silence heard.  The MIDI player runs on the game's timer,
+    // the mixer as fast as the null device takes its output: on a busy
+    // machine seconds of silence can be mixed before the first note.
+    Heard wait_for_sound() const;
+    // What was played over `seconds` of real time and at least as many
+    // seconds of samples: how long a test listens before it calls a silence
+    // a silence.
+    Heard listen(int seconds) const;
     Heard since_start() const;
 
 private:
