@@ -3,13 +3,9 @@
 // level lost by drops, a level given up, and Quit.  In a QUARVELIN_SANITIZE
 // tree the game runs under AddressSanitizer, LeakSanitizer and UBSan; in a
 // normal tree under valgrind's memcheck.  Either way not one report may come.
-//
-// Every screen is reached with the keyboard: a key waits in Allegro's buffer
-// until the game reads it, however slowly the game runs, while a click can
-// come and go between two looks at the mouse of a dialog slowed down by
-// valgrind.
+// Every screen is reached with the keyboard (keyboard_player.h).
+#include "keyboard_player.h"
 #include "play_session.h"
-#include "screens.h"
 
 #include <algorithm>
 #include <iostream>
@@ -27,25 +23,20 @@ namespace s = screens;
 
 // How fast the watched game runs, and so how long the run waits for it.
 struct Pace {
-    std::chrono::milliseconds patience;  // for each screen
+    std::chrono::milliseconds patience;  // for each screen, and for a key pressed again and again
     std::chrono::milliseconds intro_key_every, drop_key_every;
-    std::chrono::seconds key_limit;  // for a key pressed again and again
 };
-
-const MessageBox kGameAborted{"Game aborted!", "", "", ""};
 
 class WholeRun : public GameTest<> {
 protected:
     void launch(const Pace& pace, harness::LaunchOptions options) {
         pace_ = pace;
-        put_good_pack();
         options.patience = pace.patience;
-        game_ = std::make_unique<harness::Game>(x_, run_, kGame, options);
+        game_ = start_at_main_menu(x_, run_, options, pace.intro_key_every);
     }
 
     // Everything the run goes through, back to the main menu after each.
     void play_through() {
-        intro_cut_short();
         settings_with_a_slider_moved();
         help_pages_one_to_six();
         level_lost_by_drops();
@@ -73,40 +64,10 @@ private:
         return game_->wait_for_screen(shows, what);
     }
 
-    // Tab `tabs` times from no focus, sees the focus on `button` and
-    // presses Return on it.
-    void choose_with_keys(int tabs, const s::Area& button, const std::string& name) const {
-        for (int i = 0; i < tabs; i++) press("Tab");
-        wait_for([&](const Image& shot) { return s::shows_focus_lines(shot, button); },
-                 "the focus on " + name);
-        press("Return");
-    }
-
-    void choose_from_main_menu(s::MenuButton button) const {
-        wait_for(shows_main_menu, "the main menu");
-        choose_with_keys(1 + button, s::menu_button(button), s::label_of(button));
-    }
-
-    void intro_cut_short() const {
-        game_->wait_until_drawn();
-        park_pointer();
-        press_until(*game_, run_, {"space", pace_.intro_key_every, pace_.key_limit}, shows_main_menu,
-                    "the main menu");
-    }
-
-    // Off every picture the run looks at, once the game draws: Allegro
-    // follows the pointer by its moves from where it put it itself, so a
-    // move made while a slowed game was still starting is lost.  Two moves,
-    // so that there is a move even when X has the pointer there already.
-    void park_pointer() const {
-        game_->move_pointer(kPointerParkX - 1, kPointerParkY - 1);
-        game_->move_pointer(kPointerParkX, kPointerParkY);
-    }
-
     // The sound effects slider one step down with the arrow key, which
     // plays the test sound, then Ok.
     void settings_with_a_slider_moved() const {
-        choose_from_main_menu(s::kSettings);
+        choose_from_main_menu(*game_, s::kSettings);
         const Image opened = wait_for(s::shows_settings, "the settings");
         press("Tab");
         press("Left");
@@ -116,18 +77,19 @@ private:
                        0;
             },
             "the sound effects slider moved");
-        choose_with_keys(2, s::kSettingsOk, "Ok of the settings");
+        choose_with_keys(*game_, 2, s::kSettingsOk, "Ok of the settings");
         wait_for(shows_main_menu, "the main menu after the settings");
     }
 
     // ">" is the third button of a page that has "<" and the second of the
     // first page; "Return" the second of the last page, whose ">" is off.
     void help_pages_one_to_six() const {
-        choose_from_main_menu(s::kHelp);
+        choose_from_main_menu(*game_, s::kHelp);
         Image page = wait_for([](const Image& shot) { return s::shows_help(shot) && s::shows_pictures_of_page(shot, 1); },
                               "help page 1");
         for (int next = 2; next <= s::kHelpPages; next++) {
-            choose_with_keys(next == 2 ? 2 : 3, s::kNextPage, "\">\" of help page " + std::to_string(next - 1));
+            choose_with_keys(*game_, next == 2 ? 2 : 3, s::kNextPage,
+                             "\">\" of help page " + std::to_string(next - 1));
             const Image before = s::part_of(page, s::kHelpPanel);
             page = wait_for(
                 [&](const Image& shot) {
@@ -136,28 +98,23 @@ private:
                 },
                 "help page " + std::to_string(next));
         }
-        choose_with_keys(2, s::kLeaveHelp, "Return of help page 6");
+        choose_with_keys(*game_, 2, s::kLeaveHelp, "Return of help page 6");
         wait_for(shows_main_menu, "the main menu after the help");
     }
 
-    void start_level_1() const {
-        choose_from_main_menu(s::kPlay);
-        wait_for([](const Image& shot) { return shows_message_box(shot, kLevel1Announcement); },
-                 "the announcement of level 1");
-        press("Return");
-    }
-
     void level_lost_by_drops() const {
-        start_level_1();
-        press_until(*game_, run_, {kDropKey, pace_.drop_key_every, pace_.key_limit}, shows_message_panel,
-                    "a message box");
+        start_level_1(*game_);
+        const auto limit = std::chrono::duration_cast<std::chrono::seconds>(pace_.patience);
+        press_until(*game_, run_, {kDropKey, pace_.drop_key_every, limit}, shows_message_panel, "a message box");
         wait_for([](const Image& shot) { return shows_box_heading(shot, "You got stucked!"); },
                  "the box of a game lost by drops");
         press("Return");
     }
 
+    // Esc while the first block falls: the game forgets the keys pressed
+    // for a block when the next one enters.
     void level_given_up() const {
-        start_level_1();
+        start_level_1(*game_);
         wait_for([](const Image& shot) { return counter_value(shot, kTimeCounter, 0, 200).has_value(); },
                  "the time counter of level 1");
         press("Escape");
@@ -172,7 +129,7 @@ private:
 
 // The sanitizers' options and leak suppressions are built into the game.
 TEST_F(WholeRun, UnderTheSanitizersWithoutAReport) {
-    launch({60s, 2s, 300ms, 120s}, {});
+    launch({60s, 2s, 300ms}, {});
     play_through();
     EXPECT_EQ(quit(), 0);
     const std::string errors = error_output();
@@ -211,7 +168,7 @@ void show_summary(const std::string& errors) {
 
 // Valgrind slows the game down many times: every wait is longer.
 TEST_F(WholeRun, UnderValgrindWithoutErrorsOrLeaks) {
-    launch({120s, 5s, 1s, 300s}, kUnderValgrind);
+    launch({120s, 5s, 1s}, kUnderValgrind);
     play_through();
     EXPECT_EQ(quit(), 0);
     const std::string errors = error_output();
