@@ -1,11 +1,20 @@
 #!/usr/bin/env bash
 # Shared set-up of play.sh and test.sh: installs the Debian packages that
 # are missing, then configures and builds the game, its asset pack and its
-# music patch set in build/.
+# music patch set in build/.  With --sanitize it builds in build-asan/
+# instead, with AddressSanitizer and UndefinedBehaviorSanitizer, what the
+# tests run there need (the target sanitizer_tests).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir="$root/build"
+sanitize=OFF
+targets=()
+if [ "${1:-}" = "--sanitize" ]; then
+    build_dir="$root/build-asan"
+    sanitize=ON
+    targets=(--target sanitizer_tests)
+fi
 
 wanted_packages() {
     sed -e 's/#.*//' -e 's/[[:space:]]//g' "$root/tools/debian-packages.txt" | grep -v '^$'
@@ -35,8 +44,8 @@ install_missing_packages() {
 }
 
 build_game() {
-    cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build "$build_dir" -j "$(nproc)"
+    cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARVELIN_SANITIZE="$sanitize" >/dev/null
+    cmake --build "$build_dir" -j "$(nproc)" "${targets[@]}"
 }
 
 install_missing_packages

@@ -34,7 +34,10 @@ std::vector<std::string> command_line(const std::string& executable, const Launc
 
 Game::Game(const XServer& x, const RunFolder& folder, const std::string& executable,
            const LaunchOptions& options)
-    : x_(x), folder_(folder), client_(std::make_unique<XClient>(x.display_name())) {
+    : x_(x),
+      folder_(folder),
+      client_(std::make_unique<XClient>(x.display_name())),
+      patience_(options.patience) {
     SpawnOptions spawn;
     spawn.working_dir = folder.path();
     spawn.env = x_env();
@@ -55,7 +58,7 @@ std::vector<std::pair<std::string, std::string>> Game::x_env() const {
 }
 
 WindowId Game::wait_for_window() {
-    const auto deadline = Clock::now() + kPatience;
+    const auto deadline = Clock::now() + patience_;
     for (;;) {
         const auto windows = client_->titled_windows();
         for (const auto& w : windows)
@@ -133,7 +136,7 @@ Rgb Game::pixel(int x, int y) const {
 
 Image Game::wait_for_screen(const std::function<bool(const Image&)>& shows,
                             const std::string& what) const {
-    const auto deadline = Clock::now() + kPatience;
+    const auto deadline = Clock::now() + patience_;
     Image last;
     for (;;) {
         if (auto shot = client_->grab(window_, 0, 0, kWidth, kHeight)) {
@@ -177,7 +180,7 @@ Image Game::wait_until_drawn() const {
 }
 
 int Game::wait_for_exit() {
-    const auto ending = process_->wait_for(kPatience);
+    const auto ending = process_->wait_for(patience_);
     if (!ending) {
         if (auto shot = client_->grab(window_, 0, 0, kWidth, kHeight))
             shot->save_png(folder_.file(kLastScreenName));

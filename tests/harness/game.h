@@ -1,7 +1,8 @@
 // The game as a test drives it: started in a run folder on a private X
 // server, then pressed, clicked, closed, looked at, and waited for, whatever
 // screen it shows.  Every wait polls for its condition and gives up after
-// kPatience with an exception, which the test reports as a failure.
+// the launch's patience (kPatience unless set) with an exception, which the
+// test reports as a failure.
 //
 //     harness::XServer x;
 //     harness::RunFolder run;
@@ -20,6 +21,7 @@
 #include "harness/x_client.h"
 #include "harness/x_server.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,6 +34,9 @@ struct LaunchOptions {
     // Put before the game's path, e.g. {"faketime", "2026-01-01 00:00:00"}.
     std::vector<std::string> prefix;
     std::vector<std::pair<std::string, std::string>> env;
+    // How long each wait for the game lasts: longer for a game run under a
+    // tool that slows it many times, such as valgrind.
+    std::chrono::milliseconds patience = kPatience;
 };
 
 class Game {
@@ -49,6 +54,8 @@ public:
     Game& operator=(const Game&) = delete;
 
     WindowId window() const { return window_; }
+    // The process started: the game, or the first program of the prefix.
+    pid_t pid() const { return process_->pid(); }
     std::string title() const;
     Size size() const;
 
@@ -103,6 +110,7 @@ private:
     std::unique_ptr<XClient> client_;
     std::unique_ptr<ChildProcess> process_;
     WindowId window_ = 0;
+    std::chrono::milliseconds patience_;
 };
 
 }  // namespace harness
