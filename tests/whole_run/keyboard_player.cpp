@@ -15,16 +15,6 @@ bool past_the_intro(const Image& shot) {
     return screens::lit_pixels(shot, {0, 0, harness::Game::kWidth, screens::kRevealArea.y}) > 0;
 }
 
-// Allegro puts its pointer in the middle of the window while the game
-// starts, and for a while after it follows the X pointer by how far it
-// moves, not to where it is: a move made then can be lost or land
-// elsewhere.  Once the game is past its start this lands where asked; two
-// moves, so that there is a move even when X has the pointer there already.
-void park_pointer(const harness::Game& game) {
-    game.move_pointer(kPointerParkX - 1, kPointerParkY - 1);
-    game.move_pointer(kPointerParkX, kPointerParkY);
-}
-
 }  // namespace
 
 std::unique_ptr<harness::Game> start_at_main_menu(const harness::XServer& x, const harness::RunFolder& run,
@@ -35,8 +25,8 @@ std::unique_ptr<harness::Game> start_at_main_menu(const harness::XServer& x, con
     game->wait_until_drawn();
     const auto limit = std::chrono::duration_cast<std::chrono::seconds>(options.patience);
     press_until(*game, run, {"space", intro_key_every, limit}, past_the_intro, "the end of the intro");
-    park_pointer(*game);
-    game->wait_for_screen(shows_main_menu, "the main menu");
+    game->park_pointer();
+    game->wait_for_screen_with_pointer_parked(shows_main_menu, "the main menu");
     return game;
 }
 

@@ -20,22 +20,6 @@ using namespace std::chrono_literals;
 
 const MessageBox kGameAborted{"Game aborted!", "", "", ""};
 
-// The process running `executable` in `folder`: Allegro's window does not
-// tell which process it belongs to, and only the game works in its run folder.
-pid_t process_running_in(const std::string& folder, const std::string& executable) {
-    const fs::path want_cwd = fs::canonical(folder), want_exe = fs::canonical(executable);
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::error_code error;
-        const fs::path cwd = fs::read_symlink(entry.path() / "cwd", error);
-        if (error || cwd != want_cwd) continue;
-        const fs::path exe = fs::read_symlink(entry.path() / "exe", error);
-        if (!error && exe == want_exe) return std::stoi(name);
-    }
-    throw std::runtime_error("no process runs " + executable + " in " + folder);
-}
-
 // What each descriptor the process holds open leads to.
 std::vector<std::string> open_descriptors(pid_t pid) {
     std::vector<std::string> targets;
@@ -113,7 +97,7 @@ protected:
 TEST_F(MusicDescriptors, StayAsManyAfterTwentySliderDragsAndFiveGames) {
     launch();
     to_main_menu();
-    const pid_t pid = process_running_in(run_.path(), kGame);
+    const pid_t pid = game().pid();
     const std::vector<std::string> before = open_descriptors(pid);
 
     game().press_button(kMenuButtonX, menu_button_y(1));  // Settings, pointer parked after
