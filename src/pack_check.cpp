@@ -161,8 +161,15 @@ std::vector<uint8_t> read_chunk(Stream& parent) {
     return data;
 }
 
+// Allegro ends its lists of objects and of properties with an entry of type
+// DAT_END: a stored object or property of that type cuts the list short,
+// and what follows is never freed (or, for objects, never seen).
+void refuse_end_marker(int32_t type, const char* what) {
+    if (type == DAT_END) refuse("%s of type -1, the end marker of Allegro's lists", what);
+}
+
 void skip_property(Stream& f) {
-    f.dword("a property's type");
+    refuse_end_marker(f.dword("a property's type"), "a property");
     const int32_t size = f.dword("a property's size");
     if (size < 0) refuse("a property of %d bytes", size);
     f.take(uint64_t(size), "a property");
@@ -335,6 +342,7 @@ void check_object(Stream& f, int nesting, const std::string& number, const Shape
             skip_property(f);
             type = f.dword("an object's type");
         }
+        refuse_end_marker(type, "an object");
         const std::vector<uint8_t> bytes = read_chunk(f);
         if (type == DAT_FILE) {
             if (shape && shape->kind != Kind::Unused) refuse("it is not of the kind the game needs");

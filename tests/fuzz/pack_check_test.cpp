@@ -111,6 +111,10 @@ TEST_F(DamagedPackFile, DamageToAnyNumberTheLoaderTrustsIsRefusedAndNamed) {
         {"a track of -1 bytes", set("PREVIEW_MUSIC track 0 length", -1), "PREVIEW_MUSIC"},
         {"a track without an end", drop_end_of_track("GAME_MUSIC"), "GAME_MUSIC"},
         {"a palette of 4 bytes", shorten("PLAY_PALETTE", 4), "PLAY_PALETTE"},
+        // Found by the fuzz tests under LeakSanitizer: the loader keeps the
+        // property, but its list ends there and the rest is never freed.
+        {"a property of type -1", set("object 1 property type", -1), "object 1"},
+        {"an unused object of type -1", set("UNUSED_36 type", -1), "UNUSED_36"},
 
         {"a picture far wider than its bytes", set("STONE_RED width", 0xFFFF), "STONE_RED"},
         {"a picture of 0 bits", set("HELP_ROW depth", 0), "HELP_ROW"},
