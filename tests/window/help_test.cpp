@@ -91,10 +91,13 @@ TEST_F(Help, EscapeShowsTheSamePageAgain) {
     const Image first = open_help();
     press("Escape");
     press("Tab");
-    const Image again =
-        wait_for([](const Image& shot) { return shows_help(shot) && shows_focus_lines(shot, kLeaveHelp); },
-                 "the help with the focus on Return after Esc and Tab");
-    EXPECT_TRUE(same_panel(again, first));
+    // The wait fails when the page shown again is not the first one; it
+    // waits for the panel to be whole, as the pages' waits do.
+    wait_for(
+        [&](const Image& shot) {
+            return shows_help(shot) && shows_focus_lines(shot, kLeaveHelp) && same_panel(shot, first);
+        },
+        "help page 1 again, with the focus on Return after Esc and Tab");
     click(kLeaveHelp);
     EXPECT_EQ(quit_from_main_menu(), 0);
 }
