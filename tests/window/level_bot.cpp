@@ -19,6 +19,9 @@ int middle_column_top() { return first_cell_of_column(kMiddleColumn); }
 // Where a new block's bottom stone enters; the next block cannot enter when
 // it is taken.
 int entry_bottom() { return middle_column_top() + 2; }
+// How many cells below the entry a block may have fallen before the bot
+// looks and still be placed.
+constexpr int kLatestLook = 3;
 
 // The passes announce what they find with sounds, redraws and pauses; a
 // board that lives only in this process must do without them.
@@ -169,27 +172,44 @@ Placement best_placement(const Stones& landed, const Block& block, int block_top
     return best;
 }
 
+namespace {
+
+// The top of the block falling in the middle column: the topmost stone, when
+// it is at the entry or, seen late on a busy machine, lower down with the
+// cell under the block still empty (landed stones never have a gap under
+// them).  Nothing when no block can be told apart there.
+std::optional<int> falling_block_top(const Stones& cells) {
+    const int first = middle_column_top();
+    const int after_last = first + cells_in_column(kMiddleColumn);
+    int top = first;
+    while (top < after_last && cells[top] == 0) top++;
+    if (top == after_last) return std::nullopt;
+    if (top <= entry_bottom()) return top;
+    const int under = top + 3;
+    if (top <= entry_bottom() + kLatestLook && under < after_last && cells[under] == 0) return top;
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<LevelBot::Turn> LevelBot::turn_on(const harness::Image& shot) const {
     const BoardPicture board = read_board(shot);
     if (!board.readable()) return std::nullopt;
-    // The block: the three topmost stones of the middle column, still at or
-    // next to the entry (it falls a cell every 800 ms).
-    int top = middle_column_top();
-    while (top < entry_bottom() && board.cells[top] == 0) top++;
-    if (board.cells[top] == 0) return std::nullopt;
-    Turn turn{board.cells, {}, top, board.preview};
+    const std::optional<int> top = falling_block_top(board.cells);
+    if (!top) return std::nullopt;
+    Turn turn{board.cells, {}, *top, board.preview};
     for (int k = 0; k < 3; k++) {
-        turn.block[k] = board.cells[top + k];
-        turn.landed[top + k] = 0;
+        turn.block[k] = board.cells[*top + k];
+        turn.landed[*top + k] = 0;
         if (turn.block[k] == 0) return std::nullopt;
     }
-    if (!landed_before_) {
-        if (stones_on(turn.landed) != 0) return std::nullopt;
-    } else if (turn.block != expected_block_ || turn.landed == *landed_before_) {
-        // The block placed last, still falling, or one that is not the
-        // preview shown when it was placed.
-        return std::nullopt;
-    }
+    if (!landed_before_) return stones_on(turn.landed) == 0 ? std::optional<Turn>(turn) : std::nullopt;
+    // The block placed last, still falling, leaves the landed stones as they
+    // were.  A block that is not the preview shown at that placement is a
+    // new one only if the preview has moved on too: then a block fell by
+    // itself while the bot was not looking, and play goes on from here.
+    if (turn.landed == *landed_before_) return std::nullopt;
+    if (turn.block != expected_block_ && turn.next == expected_block_) return std::nullopt;
     return turn;
 }
 
