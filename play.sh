@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets everything up on a fresh Debian 12 machine and starts the game.
 # The game runs in run/, which keeps your settings (allegro.cfg) and your
 # game log (games.txt) between runs.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets everything up on a fresh Debian 12 machine and runs every test: unit
 # tests, asset pack and sound tests, the window tests, which start their own
 # private X servers (Xvfb), and one whole run of the game under valgrind.

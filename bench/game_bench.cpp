@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the game's work costs without the display: one redraw of a full
 // board, one full resolution of a crowded board after a landing, the
 // pictures of one button, and the check of the asset pack at start-up.  Waits for the retrace and the passes' pauses are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The soak: one game process on a private X server plays game after game
 // (the main menu, Play, Enter on the announcement, a few blocks dropped,
 // Esc, Ok on the "Game aborted!" box, back at the main menu), and the

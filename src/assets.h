@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The asset pack "data.dat": one name for every object index, and the shape
 // every object must have.  The game, the pack builder and the tests all read
 // this one table, so an object can only change in one place.

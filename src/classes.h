@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The board, the settings and the state shared by the whole game.
 #ifndef QUARVELIN_CLASSES_H
 #define QUARVELIN_CLASSES_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The entry function: start-up, the main dispatch loop and shutdown.
 #include "classes.h"
 #include "assets.h"
@@ -17,6 +18,8 @@ namespace {
 
 constexpr int EXIT_BAD_ASSET_PACK = 2;
 constexpr int EXIT_CANNOT_START = -1;
+// In the working folder, beside the asset pack and the game log.
+constexpr const char* kSettingsFile = "allegro.cfg";
 
 // ---------------------------------------------------------------------------
 // Why the game cannot start: one line on the error output, since Allegro's
@@ -111,16 +114,24 @@ void load_music_instruments() {
     if (midi_driver && midi_driver->id == MIDI_DIGMID) load_midi_patches();
 }
 
+// The software MIDI player whenever its patch set is found: left to choose,
+// Allegro tries a raw MIDI port first, and the music would go to whatever
+// is plugged in there instead of the speakers.  Without the set the choice
+// is Allegro's; without any sound the game plays on silent.
+void install_sound_devices() {
+    if (install_sound(DIGI_AUTODETECT, MIDI_DIGMID, "") != 0) install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, "");
+    load_music_instruments();
+}
+
 // The menus need the mouse (a key field takes the focus only from a
-// click) and the clocks need the timer; the game plays on without sound.
+// click) and the clocks need the timer.
 bool install_devices() {
     if (install_keyboard() != 0) return cannot_start("start the keyboard", allegro_error_or("no keyboard driver"));
     if (install_timer() != 0) return cannot_start("start the timer", allegro_error_or("no timer driver"));
     if (install_mouse() < 0) return cannot_start("start the mouse", allegro_error_or("no mouse driver"));
     if (install_int(my_timer, 1) != 0 || install_int(my_second_timer, 1000) != 0)
         return cannot_start("start the game's clocks", allegro_error_or("no free timer slot"));
-    install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, "");
-    load_music_instruments();
+    install_sound_devices();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     return true;
 }
@@ -210,13 +221,24 @@ void dispatch(int main_com) {
     }
 }
 
+// The game's own settings file is the active configuration before any
+// device starts, since the drivers read theirs from it: otherwise Allegro
+// reads a ~/.allegrorc that other games may have left, and a key the player
+// sets for this game ([sound] patches, say) would count for nothing.
+// Allegro writes the file back only after a setting changed, so a start
+// that fails leaves no file behind.
+bool start_up() {
+    if (!start_allegro()) return false;
+    set_config_file(kSettingsFile);
+    return install_devices() && open_window();
+}
+
 }  // namespace
 
 // Every way out of main goes past the destructors of what it made, before
-// Allegro shuts down (at exit, after main).  Nothing is written before the
-// settings file is chosen, so a start that fails leaves no file behind.
+// Allegro shuts down (at exit, after main).
 int main(int, char**) {
-    if (!start_allegro() || !install_devices() || !open_window()) return EXIT_CANNOT_START;
+    if (!start_up()) return EXIT_CANNOT_START;
     const board_storage board;
     if (!board.complete()) {
         cannot_start("make the board", "not enough memory");
@@ -225,7 +247,6 @@ int main(int, char**) {
     breakdown.store(false);
     gui_mouse_focus = 0;
 
-    set_config_file("allegro.cfg");
     g = load_settings();
     set_volume(g.sfx_vol, g.music_vol);
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's screens.
 #ifndef QUARVELIN_MENUS_H
 #define QUARVELIN_MENUS_H

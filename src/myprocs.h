@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's own dialog pieces: picture buttons and dialog procedures.
 #ifndef QUARVELIN_MYPROCS_H
 #define QUARVELIN_MYPROCS_H

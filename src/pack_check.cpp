@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The asset pack check: "data.dat" read object by object with the rules of
 // Allegro's datafile loader (datafile.c) and of the MIDI player and patch
 // scanner (midi.c) that later read the music, so that nothing they would

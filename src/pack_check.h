@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The check the game runs on "data.dat" before Allegro's loader sees it.
 //
 // Allegro's load_datafile trusts every count and size a datafile holds: a

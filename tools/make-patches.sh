@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds patches.dat, the instrument set of Allegro's software MIDI driver,
 # from Debian's freepats, keeping only the instruments that the given MIDI
 # files use.  The game looks for it beside its executable.

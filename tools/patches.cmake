@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The asset pack and the software MIDI driver's patch set, both made at build
 # time: mkdata renders data.dat and writes the music as .mid files beside it,
 # then make-patches.sh turns Debian's freepats into patches.dat holding just

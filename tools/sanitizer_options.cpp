@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sanitizers' run-time options in a QUARVELIN_SANITIZE build, linked
 // into every program.  The sanitizer runtimes call these before main and
 // read ASAN_OPTIONS, UBSAN_OPTIONS and LSAN_OPTIONS after them, so the

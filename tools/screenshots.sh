@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Plays the game for a minute under a private X server and saves pictures
 # of its screens into docs/: the intro's last picture, the main menu, the
 # settings, a help page, a level in play and a message box.

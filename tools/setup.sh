@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared set-up of play.sh and test.sh: installs the Debian packages that
 # are missing, then configures and builds the game, its asset pack and its
 # music patch set in build/.  With --sanitize it builds in build-asan/

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pack the build made, loaded once per test program as the game loads
 // it, and small measures of its pictures.
 #ifndef ASSET_TESTS_BUILT_PACK_H

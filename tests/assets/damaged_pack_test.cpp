@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's check of a loaded pack refuses packs that would crash or
 // garble it: copies of the built pack, each damaged in one way.
 #include "assets.h"

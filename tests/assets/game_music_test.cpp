@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game loops its music from beat 33 to beat 241, so the piece in the
 // pack must last at least that long.
 #include "assets.h"

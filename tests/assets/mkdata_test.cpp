@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mkdata as the build runs it: the same pack byte for byte on every run,
 // the music files on request, and a clear failure when it cannot write.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built pack holds what the game asks of every object, and its
 // pictures keep the promises the game's drawing code relies on.
 #include "assets.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fonts fit the places the game writes in, and read well on what they
 // are drawn over under their palettes.
 #include "assets.h"

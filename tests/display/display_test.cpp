@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's code run inside this test process on a private X server, with
 // Allegro's real keyboard, timers, window and sound (ALSA writing to a
 // file): what needs a display and devices to be seen working.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built asset pack as bytes, with the map of its numbers, read once per
 // test program: what the damage tests start from.
 #ifndef QUARVELIN_FUZZ_BUILT_PACK_BYTES_H

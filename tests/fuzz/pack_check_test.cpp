@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pack check's own rules: MIDI tracks the player or the patch scanner
 // would read past, and damage to the numbers Allegro's loader trusts,
 // including every damage that once got past the game's checks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the counts and sizes of an uncompressed asset pack lie: the map the
 // fuzz tests use to damage exactly the numbers Allegro's loader trusts.
 #ifndef QUARVELIN_FUZZ_PACK_FIELDS_H

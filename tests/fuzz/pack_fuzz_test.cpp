@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Seeded damage to the built asset pack: every damaged copy is either
 // refused by the game's pack check or loads whole, and nothing crashes,
 // hangs or touches memory it should not (this program is also built with

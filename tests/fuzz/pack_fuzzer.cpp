@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer's entry for long fuzzing runs by hand (see the README): each
 // input goes through the pack check and, when accepted, Allegro's loader, the
 // check of the loaded pack and a use of its objects.  An accepted input that

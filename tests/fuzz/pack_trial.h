@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A datafile put through what the game does with data.dat at start-up: the
 // pack check, then, when it accepts the bytes, Allegro's loader and the check
 // of the loaded pack, then a use of every loaded font, picture and piece of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Programs the tests start: the X server, the game, xdotool.  Started with
 // fork/exec from argument arrays (never through a shell), each in its own
 // process group so that a wrapper such as faketime and everything it starts

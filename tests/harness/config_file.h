@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads an Allegro configuration file (allegro.cfg) the way Allegro does:
 // "[SECTION]" lines, "key = value" lines, '#' comments.
 #ifndef QUARVELIN_HARNESS_CONFIG_FILE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Splits an uncompressed Allegro datafile into its objects, byte for byte,
 // and joins them again: the way tests make damaged asset packs (objects
 // missing, swapped, replaced) out of a good one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game as a test drives it: started in a run folder on a private X
 // server, then pressed, clicked, closed, looked at, and waited for, whatever
 // screen it shows.  Every wait polls for its condition and gives up after
@@ -98,9 +99,12 @@ public:
     int wait_for_exit();
     std::string error_output() const;
 
+    // Parks the pointer again when X has it anywhere else; cheap enough to
+    // call at every look at the screen.
+    void keep_pointer_parked() const;
+
 private:
     WindowId wait_for_window();
-    void keep_pointer_parked() const;
     std::vector<std::pair<std::string, std::string>> x_env() const;
     void xdotool(std::vector<std::string> arguments) const;
     std::string with_error_output(const std::string& message) const;

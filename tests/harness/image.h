@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An RGB picture of the game's window, as a test reads it and as a person
 // looks at it (PNG).
 #ifndef QUARVELIN_HARNESS_IMAGE_H

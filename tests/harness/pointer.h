@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mouse pointer as the game shows it.  Allegro draws its arrow into the
 // window's own pixels, so every screenshot holds the pointer wherever the
 // game last saw it, and the game sees a move only some time after X made it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "harness/run_folder.h"
 
 #include <cerrno>
@@ -22,12 +23,6 @@ std::string make_temporary_folder() {
     return pattern;
 }
 
-void write_file(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path);
-}
-
 std::string alsa_to_file(const std::string& capture) {
     return "pcm.!default {\n"
            "  type file\n"
@@ -38,6 +33,12 @@ std::string alsa_to_file(const std::string& capture) {
 }
 
 }  // namespace
+
+void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
 
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

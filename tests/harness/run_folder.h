@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The folder a test runs the game in: the game's working directory (asset
 // pack, allegro.cfg, games.txt) and a private HOME whose ALSA set-up sends all
 // sound to a file, so that a run never blocks on, or plays through, a sound
@@ -36,6 +37,8 @@ private:
 
 // The whole content of a file; throws when it cannot be read.
 std::string read_file(const std::string& path);
+// Makes the file hold exactly `bytes`; throws when it cannot be written.
+void write_file(const std::string& path, const std::string& bytes);
 
 }  // namespace harness
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the tests ask the X server about the game's window: find it by its
 // title, read its size, grab its pixels, press its close button.  Xlib stays
 // inside the .cpp: its macros (None, Bool, Status...) clash with test code.

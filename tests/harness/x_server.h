@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A private Xvfb for one test: tests run side by side without sharing a
 // display, and never depend on the desktop of whoever runs them.
 #ifndef QUARVELIN_HARNESS_X_SERVER_H

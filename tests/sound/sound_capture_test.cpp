@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plays the built pack's row sample and game music through Allegro's ALSA
 // driver and its software MIDI driver (the probe, set up like the game with
 // patches.dat beside it), captures what ALSA is handed into a file, and

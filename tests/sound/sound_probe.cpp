@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plays sound from the built asset pack through Allegro's digital driver and
 // its software MIDI driver, the way the game does, so that the sound test can
 // capture and inspect what comes out.  Like the game, it needs patches.dat

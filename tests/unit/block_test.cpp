@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The falling block: spawning, the preview, moves and the shift.
 #include "assets.h"
 #include "board_fixture.h"

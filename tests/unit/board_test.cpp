@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The board's geometry, links and drawing.
 #include "classes.h"
 #include "assets.h"

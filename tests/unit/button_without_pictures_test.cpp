@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A picture button whose pictures cannot all be made has none, and its
 // dialog entry becomes a plain button with its label that draws, and works,
 // without a picture.

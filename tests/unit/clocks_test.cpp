@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The counters beside the board, their warning sounds, and the clocks.
 #include "assets.h"
 #include "board_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An asset pack made in memory for tests that draw: every picture is one
 // solid, opaque colour of its own, so a pixel tells which picture was drawn.
 // Its fonts are Allegro's built-in font; it has no sounds (tests listen

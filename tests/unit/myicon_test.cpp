@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pictures of a picture button.
 #include "fake_pack.h"
 #include "myprocs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's own dialog procedures: panels and tiled backgrounds.
 #include "fake_pack.h"
 #include "myprocs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rows, hexagons, their deletion and what a landing earns.
 #include "assets.h"
 #include "board_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A player that goes through the game with the keyboard alone, shared by
 // the whole run and the soak (bench/soak.cpp).  A key waits in Allegro's
 // buffer until the game reads it, however slowly the game runs, while a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One whole run of the real game, as a player goes through it: the intro,
 // the main menu, the settings with a slider moved, the six help pages, a
 // level lost by drops, a level given up, and Quit.  In a QUARVELIN_SANITIZE

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A missing or damaged asset pack: the game says so on a white screen, waits
 // for a key or the close button, saves the settings and exits with code 2.
 #include "game_test.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's close button on each screen: it queues four Esc presses
 // and raises a flag; the game ends with code 0, writing allegro.cfg, once
 // the screen open at that moment gives control back to the main loop.

@@ -1,6 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game music plays during a game only when its volume in allegro.cfg is
 // above 5.  Allegro's software MIDI player renders volume 6 as exact
 // silence, so 7 is the quietest volume at which the music can be heard.
+// The software MIDI player renders it even when the player's ~/.allegrorc,
+// left by another game, names a raw MIDI port as the MIDI driver.
 #include "play_session.h"
 #include "sound_watch.h"
 
@@ -11,6 +14,7 @@ struct MusicVolume {
     const char* name;
     int music_vol;
     bool heard;
+    const char* allegrorc = "";
 };
 
 void PrintTo(const MusicVolume& c, std::ostream* out) { *out << "music_vol = " << c.music_vol; }
@@ -21,6 +25,7 @@ class GameMusic : public PlayTest<::testing::TestWithParam<MusicVolume>> {};
 // so whatever is heard is the music.  Silence is three seconds of it.
 TEST_P(GameMusic, PlaysDuringALevelOnlyAboveVolume5) {
     run_.write(kSettingsName, "[SOUND]\nmusic_vol = " + std::to_string(GetParam().music_vol) + "\n");
+    if (*GetParam().allegrorc) run_.write("home/.allegrorc", GetParam().allegrorc);
     launch();
     start_level_1();
     wait_for_time_counter();
@@ -39,7 +44,9 @@ TEST_P(GameMusic, PlaysDuringALevelOnlyAboveVolume5) {
 
 INSTANTIATE_TEST_SUITE_P(, GameMusic,
                          ::testing::Values(MusicVolume{"Volume7IsHeard", 7, true},
-                                           MusicVolume{"Volume5IsSilent", 5, false}),
+                                           MusicVolume{"Volume5IsSilent", 5, false},
+                                           MusicVolume{"Volume7IsHeardWithARawMidiPortInAllegrorc", 7, true,
+                                                       "[sound]\nmidi_card = AMID\n"}),
                          [](const ::testing::TestParamInfo<MusicVolume>& info) { return std::string(info.param.name); });
 
 }  // namespace

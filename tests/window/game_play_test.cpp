@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Games played through the window: the announcement of level 1, the ways a
 // game ends early, the game log they leave, the close button.
 #include "play_session.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every window test starts from: a private X server, an empty run
 // folder, and the game built beside the tests.
 #ifndef QUARVELIN_WINDOW_GAME_TEST_H

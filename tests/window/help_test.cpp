@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The six help pages: paged with "<" and ">", greyed where there is no
 // page further; Esc shows the same page again, Return leads to the menu.
 #include "screen_test.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The intro: the name revealed on black, the blinking eyes, the figure on
 // its stage; a key ends it early, and that key never reaches the menu.
 #include "lookout.h"

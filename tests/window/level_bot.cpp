@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "level_bot.h"
 
 #include "play_session.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A player that completes a level through the window.  It reads the board
 // and the preview off the screen, tries every way of placing the falling
 // block (shifted 0 to 2 times, moved up to 5 columns either way, dropped) on

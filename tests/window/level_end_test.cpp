@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A level played to its end: its time run out, or its stones collected by
 // a bot that reads the board off the screen.
 #include "level_bot.h"

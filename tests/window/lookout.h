@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hands quicker than a test's own polling, each on a thread of its own with
 // its own connection to the X server:
 //

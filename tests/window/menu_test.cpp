@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main menu: each of its six buttons, clicked where it is drawn, opens
 // its screen, and the player comes back to the menu; Quit and Esc end the
 // game.

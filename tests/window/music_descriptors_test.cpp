@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's open descriptors do not grow as music starts again and again:
 // the music slider of the settings starts the preview tune at every step it
 // passes, and every game starts the game music.  A descriptor lost at each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the game shows while a game is played -- the main menu, message
 // boxes, the counters, the stones on the board and in the preview -- drawn
 // here with Allegro from the built asset pack exactly as the game draws it,

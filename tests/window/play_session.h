@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A game played through the window as a player plays it: past the intro to
 // the main menu, into a game, through its message boxes and back out, and
 // the game log it leaves.
@@ -58,11 +59,16 @@ protected:
     }
 
     // Cuts the intro short with a key and waits for the main menu, the
-    // pointer parked off its buttons.
+    // pointer parked off its buttons.  A game just started may put X's
+    // pointer where it believes its own is, so the parking is kept up.
     harness::Image to_main_menu() {
         game().park_pointer();
         press_until(game(), this->run_, {"space", std::chrono::seconds(2), std::chrono::seconds(60)},
-                    shows_main_menu, "the main menu");
+                    [&](const harness::Image& shot) {
+                        game().keep_pointer_parked();
+                        return shows_main_menu(shot);
+                    },
+                    "the main menu");
         return wait_for_main_menu();
     }
 

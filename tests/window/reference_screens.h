@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Screens the tests know pixel for pixel, drawn here with Allegro itself
 // into memory the way the game draws them on its window.
 #ifndef QUARVELIN_WINDOW_REFERENCE_SCREENS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures the game's screens are made of, drawn in this process with
 // Allegro from the built asset pack the way the game draws them, and found
 // again in screenshots of its window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the tests of the screens share: the game started with its pack, a
 // player's clicks, and waits for screens, with the pointer parked, that fail
 // with the screen shown.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's screens as a player sees them: where their buttons, fields and
 // pictures are, and how a test tells from a screenshot which screen is up.
 // Every check compares pixels with pictures and lettering drawn here from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings screen as a player uses it: key fields take a key once
 // clicked, Ok keeps what was set (written to allegro.cfg at exit), Cancel
 // and Esc drop it, and the sliders' volumes survive a round trip.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // allegro.cfg: read at start, made sane, written back at exit.
 #include "game_test.h"
 

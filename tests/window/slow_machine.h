@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game run as on a machine ten times slower than this one.
 //
 // The intro's reveal has no frame timer: here its 50 frames are over in a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the game plays from a moment on, read from the run folder's capture
 // of its ALSA output: unsigned 16-bit samples, silence being 0x8000.  The
 // null device behind the capture runs faster than real time, so a test

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every picture of the asset pack, painted from code.
 #ifndef MKDATA_ART_H
 #define MKDATA_ART_H
@@ -37,6 +38,9 @@ Image stage();
 Image portrait(bool eyes_open);
 Indexed intro_mask();
 Image intro_band();
+
+// The desktop icon, `size` pixels square, transparent around the stones.
+Image game_icon(int size);
 
 }  // namespace art
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sounds and music of the asset pack, rendered from code.
 #ifndef MKDATA_AUDIO_H
 #define MKDATA_AUDIO_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes Allegro 4 datafiles directly, without Allegro's grabber: an
 // uncompressed file (F_NOPACK_MAGIC) of objects that each carry a NAME
 // property and nothing else, so the bytes depend only on the objects.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pieces shared by the pictures: the light, gilded frames, shadows and
 // lettering.
 #ifndef MKDATA_DECOR_H

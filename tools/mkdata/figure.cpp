@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The intro's little figure, built of gems: its three poses, its stage and
 // its portrait.
 #include "art.h"

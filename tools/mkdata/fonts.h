@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The four colour fonts of the pack and the palettes they are drawn under.
 //
 // Every font uses the same palette indices: 0 transparent, 1 the outline,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help pages' illustrations: small pieces of board with the stones of
 // the board, showing what vanishes and how.
 #include "art.h"

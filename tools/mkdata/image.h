@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures as the pack builder paints them: floating-point RGBA images,
 // coverage masks and 8-bit indexed images.  Nothing here touches Allegro, so
 // every pixel is computed the same way on every build.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game music and the music-slider preview, written as a small score and
 // turned into MIDI tracks.  Only instruments that Debian's freepats patch
 // set has are used, since the software MIDI driver plays nothing for a

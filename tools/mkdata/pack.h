@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The contents of data.dat: one object for every entry of asset::shapes.
 #ifndef MKDATA_PACK_H
 #define MKDATA_PACK_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shapes as signed distance fields, and painting them antialiased.
 //
 // A Field gives, for a point, its distance in pixels to the shape's edge:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The play screen, the message panel and the two tiles.
 #include "art.h"
 #include "classes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A contact sheet of a built pack, for the eye: every picture as the game
 // draws it and a line of text in each font under its palette.
 #ifndef MKDATA_SHEET_H

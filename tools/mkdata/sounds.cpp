@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound effects of the asset pack, synthesised from oscillators,
 // envelopes and filtered noise.  Nothing here reads a clock or an unseeded
 // random source, so every build writes the same bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stones: cut gems in the board's hexagon, each type with its own colour
 // AND its own emblem, so that no two types rely on colour alone.
 #include "art.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lettering rendered with FreeType from the typefaces of Debian's font
 // packages (fonts-dejavu-core, fonts-urw-base35).
 #ifndef MKDATA_TEXT_H

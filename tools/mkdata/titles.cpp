@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Titles, the logo, and the two pictures of the intro's reveal.
 #include "art.h"
 #include "decor.h"

@@ -1,0 +1,84 @@
+#!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Checks of the Debian package the build writes, one per CTest test:
+#
+#   check_deb.sh files     DEB EXPECTED   the file list, modes and links
+#   check_deb.sh control   DEB            the control fields
+#   check_deb.sh lintian   DEB            no error or warning tag
+#   check_deb.sh desktop   DEB            the menu entry validates, silently
+#   check_deb.sh appstream DEB            the AppStream metadata validates
+#   check_deb.sh launcher  DEB            shellcheck finds nothing
+set -euo pipefail
+
+fail() {
+    echo "check_deb: $*" >&2
+    exit 1
+}
+
+[ "$#" -ge 2 ] || fail "usage: $0 CHECK DEB [EXPECTED]"
+check=$1 deb=$2
+[ -r "$deb" ] || fail "no package $deb"
+
+# The package unpacked in a scratch folder, for the checks of its files.
+unpacked() {
+    work=$(mktemp -d)
+    trap 'rm -rf -- "$work"' EXIT
+    dpkg-deb -x "$deb" "$work"
+}
+
+# "mode owner/group path[ -> target]" a line, sorted, without sizes and dates.
+file_list() {
+    dpkg-deb -c "$deb" | awk '{
+        line = $1 " " $2
+        for (i = 6; i <= NF; i++) line = line " " $i
+        print line
+    }' | sed 's| \./| /|' | sort
+}
+
+case "$check" in
+files)
+    expected=$3
+    if ! diff -u <(grep -v '^#' "$expected" | sort) <(file_list); then
+        fail "the package's files differ from $expected (- expected, + packaged)"
+    fi
+    ;;
+control)
+    fields=$(dpkg-deb -f "$deb")
+    echo "$fields"
+    want() {
+        grep -Eq "$1" <<<"$fields" || fail "no control line matching /$1/"
+    }
+    want '^Package: quarvelin$'
+    want '^Version: 0\.5$'
+    want '^Section: games$'
+    want '^Priority: optional$'
+    want '^Depends: .*liballegro4\.4'
+    want '^Depends: .*libc6'
+    want '^Description: hexagonal falling-block puzzle game$'
+    want '^ Blocks of three stones fall into a board of 125 hexagonal cells'
+    ;;
+lintian)
+    # Lintian warns on its own when run as root; that line is no tag.
+    output=$(lintian --fail-on error,warning --tag-display-limit 0 "$deb" 2>&1 | grep -v 'running with root privileges') ||
+        true
+    echo "$output"
+    if grep -Eq '^[EW]: ' <<<"$output"; then fail "lintian reports errors or warnings"; fi
+    lintian --fail-on error,warning "$deb" >/dev/null 2>&1 || fail "lintian failed"
+    ;;
+desktop)
+    unpacked
+    output=$(desktop-file-validate "$work"/usr/share/applications/*.desktop 2>&1)
+    [ -z "$output" ] || fail "desktop-file-validate: $output"
+    ;;
+appstream)
+    unpacked
+    appstreamcli validate --no-net --pedantic "$work"/usr/share/metainfo/*.metainfo.xml
+    ;;
+launcher)
+    unpacked
+    shellcheck "$work/usr/games/quarvelin"
+    ;;
+*)
+    fail "no check '$check'"
+    ;;
+esac
