@@ -402,10 +402,35 @@ void cell::resolve(cell* f, int& stones_left, int bsp_ring) {
 // ---------------------------------------------------------------------------
 // The clocks, and the window's close button.
 
-// Called by Allegro's timer thread: they only count down.
-void my_timer() { tcount.fetch_sub(1); }
+namespace {
 
-void my_second_timer() { seccount.fetch_sub(1); }
+// Raised while a level is paused: the clocks then count nothing.
+std::atomic<bool> clocks_stopped{false};
+// Milliseconds of the running second, so that a pause stops the seconds
+// exactly where they were and they go on from there.
+std::atomic<int> ms_into_second{0};
+// Raised by the window's thread when the window loses the keyboard focus;
+// the level's loop takes it down.
+std::atomic<bool> focus_lost{false};
+
+}  // namespace
+
+// Called by Allegro's timer thread, every millisecond: they only count down.
+void my_timer() {
+    if (!clocks_stopped.load()) tcount.fetch_sub(1);
+}
+
+void my_second_timer() {
+    if (clocks_stopped.load()) return;
+    if (ms_into_second.fetch_add(1) + 1 < 1000) return;
+    ms_into_second.store(0);
+    seccount.fetch_sub(1);
+}
+
+// X sends focus changes in bursts (several "out" and "in" for one change),
+// so this only raises the flag; drawing and the clocks stay with the game
+// thread.
+void my_focus_lost() { focus_lost.store(true); }
 
 // Called on the window's thread.  The four Esc presses close whatever
 // screen is open (up to four nested dialogs); they are queued before the
@@ -446,6 +471,31 @@ bool show_counter(counter& c, int value) {
     return true;
 }
 
+// The looped tick of the last ten seconds, started when the time counter
+// shows 10; it plays on until the level ends, bonus seconds or not.
+bool ticking = false;
+
+void start_tick() {
+    effects.play(asset::TICK_SAMPLE, 255, 128, 700, 1);
+    ticking = true;
+}
+
+void stop_tick() {
+    effects.stop(asset::TICK_SAMPLE);
+    ticking = false;
+}
+
+// Draws again the values the counters last drew (the play screen under
+// them has just been repainted), without the sounds of a new value.
+void redraw_counters() {
+    for (counter* c : {&time_counter, &stones_counter, &score_counter}) {
+        const int value = c->shown;
+        if (value == NEVER_SHOWN) continue;
+        c->shown = NEVER_SHOWN;
+        show_counter(*c, value);
+    }
+}
+
 }  // namespace
 
 void print_time() {
@@ -453,7 +503,7 @@ void print_time() {
     if (!show_counter(time_counter, value)) return;
     if (value == 10) {
         effects.play(asset::TEN_SECONDS_SAMPLE, 255, 128, 1000, 0);
-        effects.play(asset::TICK_SAMPLE, 255, 128, 700, 1);
+        start_tick();
     }
     if (value <= 5) effects.play(asset::BEEP_SAMPLE, 255, 128, 1000, 0);
 }
@@ -525,14 +575,55 @@ void fall_step(level_play& p) {
     tcount.fetch_add(p.drop_speed);
 }
 
-// One pass of the level's loop: at most one key, the clock, a fall step
-// when the countdown has run out, and the outcome.
+bool is_game_key(int key) {
+    return key == g.left_key || key == g.right_key || key == g.rotate_key || key == g.down_key;
+}
+
+// P and the Pause key pause, unless the player made them game keys.
+bool is_pause_key(int key) { return !is_game_key(key) && (key == KEY_P || key == KEY_PAUSE); }
+
+// The whole play screen drawn again, as it was before a box covered it.
+void repaint_play_screen() {
+    set_palette(asset::palette(asset::PLAY_PALETTE));
+    blit(picture(asset::PLAY_SCREEN), screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+    redraw_counters();
+    draw_preview();
+    cell::draw_all(screen, field);
+}
+
+// The level stands still behind a box until the player goes on: both
+// clocks stopped, the music and the tick silent, and the board hidden, so
+// that a pause cannot be used to study it.  Closing the window during the
+// pause ends the program as it does during play.
+void pause_level() {
+    clocks_stopped.store(true);
+    midi_pause();
+    const bool was_ticking = ticking;
+    if (was_ticking) stop_tick();
+    blit(picture(asset::PLAY_SCREEN), screen, 0, 0, 0, 0, BOARD_W, BOARD_H);
+    myalert("Paused", "Press Ok to go on", "", "", "Ok", 0, 0);
+    focus_lost.store(false);  // the rest of the burst that paused, or focus changes during the box
+    if (!breakdown.load()) {
+        repaint_play_screen();
+        if (was_ticking) start_tick();
+        midi_resume();
+    }
+    clocks_stopped.store(false);
+}
+
+// One pass of the level's loop: at most one key, a pause, the clock, a fall
+// step when the countdown has run out, and the outcome.
 void play_pass(level_play& p) {
     bool moved = false;
     if (keypressed()) {
-        handle_key(p, readkey() >> 8);
+        const int key = readkey() >> 8;
+        if (is_pause_key(key))
+            pause_level();
+        else
+            handle_key(p, key);
         moved = true;
     }
+    if (focus_lost.exchange(false)) pause_level();
     print_time();
     if (tcount.load() < 0) {
         fall_step(p);
@@ -615,6 +706,7 @@ bool play_level(int level, int stones_left, int time_left, int stone_collection,
     p.f = cell::start(field, stone_collection);
     tcount = NORMAL_DROP_SPEED;
     seccount = time_left;
+    focus_lost.store(false);  // a focus lost in the menus or the announcement does not pause
     set_palette(asset::palette(asset::PLAY_PALETTE));
     print_score();
 
@@ -622,7 +714,7 @@ bool play_level(int level, int stones_left, int time_left, int stone_collection,
 
     print_time();
     myfile << "Points at end: " << totscore << std::endl;
-    effects.stop(asset::TICK_SAMPLE);
+    stop_tick();
     return report_outcome(p, pp_second, lc_points);
 }
 

@@ -102,11 +102,15 @@ struct game_effects {
 extern game_effects effects;
 extern const game_effects real_effects;
 
-// The clocks' timer callbacks (every millisecond, every second) and the
-// window's close-button callback.
+// The clocks' timer callbacks, both called every millisecond: the falling
+// block's countdown and the seconds left (counted in milliseconds, so that
+// a pause can stop them exactly).  Both stand still while a level is paused.
 void my_timer();
 void my_second_timer();
+// The window's close-button callback, and the callback for the window
+// losing the keyboard focus, which pauses a running level.
 void my_total_breakdown();
+void my_focus_lost();
 
 // The three counters beside the board.  Each is redrawn only when its value
 // has changed since it was last drawn.

@@ -240,22 +240,36 @@ const char* const help5 =
     "allows you to set the keys, too. Click in a field and then press the desired key to "
     "change it. All changes will be saved in the cfg file. So far there's no error checking "
     "with what keys you set. I've no idea what happens if you mess with them.\n\nIf you have "
-    "problems with sound, try to turn the music volume all the way down.";
+    "problems with sound, try to turn the music volume all the way down.\n\nPress P or the Pause "
+    "key to pause a level; it also pauses when its window loses the keyboard focus. The board "
+    "stays hidden until you press Ok.";
+// Its lines end left of the pictures beside them (the portrait and the
+// stage), so no word runs under a picture.
 const char* const help6 =
-    "Quarvelin 0.5\nMade by the Quarvelin team. Home page: the project's repository.\n\n"
-    "Made with:\n * C++ and the GNU compiler collection, CMake, GoogleTest\n * the Allegro "
-    "game library\n * our own music and sound makers, written in C++, and the freepats "
-    "instruments\n * our own picture makers, written in C++, with the DejaVu fonts\n\n"
-    "Coming soon:\n * the source code\n * a version for another computer platform";
+    "Quarvelin 0.5\nMade by the Quarvelin team.\n\nMade with:\n * C++, GCC, CMake and "
+    "GoogleTest\n * the Allegro game library\n * our own music and sound makers, and the "
+    "freepats instruments\n * our own picture makers, with the DejaVu and URW fonts\n\n"
+    "Quarvelin is free software under the GNU General Public License, version 3 or later.";
 
 enum help_entry { PREVIOUS_PAGE = 4, LEAVE_HELP = 5, NEXT_PAGE = 6 };
-constexpr int HELP_PAGES = 6;
 
-// One page: the entries every page has, then its pictures and second text.
-std::vector<DIALOG> help_page(int page, const char* main_text, const myicon& left,
-                              const myicon& ret, const myicon& right) {
+// The width of a page's main text: beside the pictures on the right of
+// pages 1 to 4 and 6, the whole box on page 5.
+int main_text_width(int page) {
+    switch (page) {
+    case 5: return 520;
+    case 6: return 275;
+    default: return 335;
+    }
+}
+
+}  // namespace
+
+std::vector<DIALOG> help_page(int page, const myicon& left, const myicon& ret, const myicon& right) {
+    static const char* const texts[HELP_PAGES] = {help1, help2, help3, help4, help5, help6};
+    const char* const main_text = texts[page - 1];
     const int grey = makecol(LIGHT_GREY, LIGHT_GREY, LIGHT_GREY);
-    const int text_w = page <= 4 ? 335 : 520;
+    const int text_w = main_text_width(page);
     const int left_flags = page == 1 ? D_DISABLED : D_EXIT;
     const int right_flags = page == HELP_PAGES ? D_DISABLED : D_EXIT;
     std::vector<DIALOG> d = {
@@ -299,8 +313,6 @@ std::vector<DIALOG> help_page(int page, const char* main_text, const myicon& lef
     return d;
 }
 
-}  // namespace
-
 void help_menu() {
     set_palette(asset::palette(asset::BUTTON_PALETTE));
     font = asset::font(asset::SMALL_FONT);
@@ -309,10 +321,8 @@ void help_menu() {
     myicon right(tile, ">", 20, 20);
     myicon ret(tile, "Return", 40, 20);
 
-    const char* texts[HELP_PAGES] = {help1, help2, help3, help4, help5, help6};
     std::vector<std::vector<DIALOG>> dlg;
-    for (int page = 1; page <= HELP_PAGES; page++)
-        dlg.push_back(help_page(page, texts[page - 1], left, ret, right));
+    for (int page = 1; page <= HELP_PAGES; page++) dlg.push_back(help_page(page, left, ret, right));
 
     font = asset::font(asset::TEXT_FONT);
     set_palette(asset::palette(asset::TEXT_PALETTE));

@@ -129,7 +129,7 @@ bool install_devices() {
     if (install_keyboard() != 0) return cannot_start("start the keyboard", allegro_error_or("no keyboard driver"));
     if (install_timer() != 0) return cannot_start("start the timer", allegro_error_or("no timer driver"));
     if (install_mouse() < 0) return cannot_start("start the mouse", allegro_error_or("no mouse driver"));
-    if (install_int(my_timer, 1) != 0 || install_int(my_second_timer, 1000) != 0)
+    if (install_int(my_timer, 1) != 0 || install_int(my_second_timer, 1) != 0)
         return cannot_start("start the game's clocks", allegro_error_or("no free timer slot"));
     install_sound_devices();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
@@ -142,6 +142,7 @@ bool open_window() {
         return cannot_start("open a 640x480 window in 32-bit colour", allegro_error_or("no graphics driver"));
     set_window_title("Quarvelin 0.5");
     set_close_button_callback(my_total_breakdown);
+    set_display_switch_callback(SWITCH_OUT, my_focus_lost);
     return true;
 }
 

@@ -3,6 +3,12 @@
 #ifndef QUARVELIN_MENUS_H
 #define QUARVELIN_MENUS_H
 
+#include <allegro.h>
+
+#include <vector>
+
+class myicon;
+
 // The animated intro; returns with the keyboard buffer empty and the alpha
 // blender selected.
 void show_intro_screen();
@@ -16,6 +22,12 @@ int my_slide_callback(void* dp3, int d2);
 
 // The six help pages.
 void help_menu();
+constexpr int HELP_PAGES = 6;
+// Help page `page` (1 to HELP_PAGES) as the dialog the help runs: the
+// background, the title, the grey box with the page's text, the three
+// buttons showing `left`, `ret` and `right`, then the page's pictures and
+// second text.
+std::vector<DIALOG> help_page(int page, const myicon& left, const myicon& ret, const myicon& right);
 
 // The game's message box: a heading, three lines and one button labelled
 // t5, over whatever the screen shows; returns when it is closed (a click on

@@ -108,7 +108,8 @@ TEST_F(BuiltPack, LetteringReadsOnWhatItIsDrawnOver) {
     } cases[] = {
         {"counter digits on a counter", asset::COUNTER_FONT, asset::PLAY_PALETTE, part_of(asset::PLAY_SCREEN, 448, 377)},
         {"button label on a button", asset::BUTTON_FONT, asset::BUTTON_PALETTE, tiled(asset::BUTTON_TILE)},
-        {"heading on the message box", asset::BUTTON_FONT, asset::BUTTON_PALETTE, part_of(asset::ALERT_BACKGROUND, 8, 28)},
+        // The message box draws its heading under the text palette.
+        {"heading on the message box", asset::BUTTON_FONT, asset::TEXT_PALETTE, part_of(asset::ALERT_BACKGROUND, 8, 28)},
         {"key name in a key field", asset::SMALL_FONT, asset::KEY_PALETTE, flat(221, 221, 221)},
         {"small label on a button", asset::SMALL_FONT, asset::BUTTON_PALETTE, tiled(asset::BUTTON_TILE)},
         {"text on a grey panel", asset::TEXT_FONT, asset::TEXT_PALETTE, flat(221, 221, 221)},

@@ -4,6 +4,7 @@
 // file): what needs a display and devices to be seen working.
 #include "assets.h"
 #include "classes.h"
+#include "menus.h"
 #include "myprocs.h"
 
 #include "harness/run_folder.h"
@@ -149,3 +150,31 @@ TEST(KeyField, NamesKeysAsAllegroDoes) {
 }
 
 }  // namespace
+
+// The pictures beside a help page's text must not hide any of it: the text
+// boxes drawn alone leave every picture's place blank.
+TEST(HelpPages, NoTextLiesWhereAPictureIsDrawn) {
+    font = asset::font(asset::SMALL_FONT);  // the buttons' labels, as the help makes them
+    BITMAP* tile = asset::bitmap(asset::BUTTON_TILE);
+    const myicon left(tile, "<", 20, 20), ret(tile, "Return", 40, 20), right(tile, ">", 20, 20);
+    font = asset::font(asset::TEXT_FONT);
+    for (int page = 1; page <= HELP_PAGES; page++) {
+        std::vector<DIALOG> dialog = help_page(page, left, ret, right);
+        int text_pixels = 0, hidden_text_pixels = 0;
+        for (DIALOG& box : dialog) {
+            if (box.proc != d_textbox_proc) continue;
+            clear_to_color(screen, box.bg);
+            object_message(&box, MSG_DRAW, 0);
+            for (int y = box.y; y < box.y + box.h; y++)
+                for (int x = box.x; x < box.x + box.w; x++) text_pixels += getpixel(screen, x, y) != box.bg;
+            for (const DIALOG& picture : dialog) {
+                if (picture.proc != d_mybitmap_proc) continue;
+                for (int y = picture.y; y < picture.y + picture.h; y++)
+                    for (int x = picture.x; x < picture.x + picture.w; x++)
+                        hidden_text_pixels += getpixel(screen, x, y) != box.bg;
+            }
+        }
+        EXPECT_GT(text_pixels, 0) << "page " << page << " shows no text";
+        EXPECT_EQ(hidden_text_pixels, 0) << "page " << page;
+    }
+}

@@ -123,6 +123,10 @@ void Game::press_keys(const std::vector<std::string>& keys) const {
 
 void Game::close() const { client_->send_close_request(window_); }
 
+void Game::lose_focus() const { client_->open_focused_window(); }
+
+void Game::regain_focus() const { client_->give_focus(window_); }
+
 Image Game::screenshot() const {
     auto shot = client_->grab(window_, 0, 0, kWidth, kHeight);
     if (!shot) throw std::runtime_error("cannot grab the window: it is gone or off screen");

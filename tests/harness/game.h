@@ -75,6 +75,10 @@ public:
     void press_keys(const std::vector<std::string>& keys) const;
     // The window's close button.
     void close() const;
+    // Another window takes the keyboard focus, as when the player turns to
+    // another program; then the game's window gets it back.
+    void lose_focus() const;
+    void regain_focus() const;
 
     // Throw when the window is gone.
     Image screenshot() const;

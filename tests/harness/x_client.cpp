@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "harness/x_client.h"
 
+#include "harness/child_process.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace harness {
@@ -187,6 +191,28 @@ void XClient::send_close_request(WindowId window) const {
     ErrorCheck check(display_);
     XSendEvent(display_, window, False, NoEventMask, &event);
     if (!check.ok()) throw std::runtime_error("cannot send the close request: the window is gone");
+}
+
+WindowId XClient::open_focused_window() {
+    // Below and right of the game's 640x480 window on the 1024x768 screen.
+    constexpr int kX = 800, kY = 600, kSide = 100;
+    const Window window = XCreateSimpleWindow(display_, DefaultRootWindow(display_), kX, kY, kSide, kSide, 0,
+                                              BlackPixel(display_, 0), WhitePixel(display_, 0));
+    XMapRaised(display_, window);
+    const auto deadline = Clock::now() + kPatience;
+    for (XSync(display_, False); !is_viewable(display_, window); XSync(display_, False)) {
+        if (Clock::now() >= deadline) throw std::runtime_error("the test's own window never came on screen");
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    give_focus(window);
+    return window;
+}
+
+void XClient::give_focus(WindowId window) const {
+    ErrorCheck check(display_);
+    XSetInputFocus(display_, window, RevertToPointerRoot, CurrentTime);
+    XSync(display_, False);
+    if (!check.ok()) throw std::runtime_error("the window cannot take the keyboard focus");
 }
 
 }  // namespace harness

@@ -50,6 +50,12 @@ public:
     std::optional<Spot> pointer_in(WindowId window) const;
     // What the window manager sends when the close button is pressed.
     void send_close_request(WindowId window) const;
+    // A window of the test's own, beside the game's (never over it), given
+    // the keyboard focus, as when the player turns to another program.  It
+    // lives as long as this client.
+    WindowId open_focused_window();
+    // Gives the keyboard focus to `window`; throws when it cannot take it.
+    void give_focus(WindowId window) const;
 
 private:
     _XDisplay* display_ = nullptr;

@@ -114,14 +114,25 @@ TEST_F(Counters, TheTickLoopsSlowly) {
     EXPECT_TRUE(found);
 }
 
+// Both callbacks run every millisecond: the countdown falls at each call,
+// the seconds at every thousandth (they count the milliseconds of the
+// running second, so that a pause can hold them exactly).
 TEST(Clocks, TimersCountDownOneAtATime) {
     tcount = 3;
-    seccount = 1;
     my_timer();
-    my_second_timer();
-    my_second_timer();
     EXPECT_EQ(tcount.load(), 2);
-    EXPECT_EQ(seccount.load(), -1);
+
+    seccount = 5;
+    int calls = 0;
+    while (seccount.load() == 5 && calls < 2000) {
+        my_second_timer();
+        calls++;
+    }
+    EXPECT_LE(calls, 1000) << "the running second never ended";
+    for (int ms = 1; ms < 1000; ms++) my_second_timer();
+    EXPECT_EQ(seccount.load(), 4);
+    my_second_timer();
+    EXPECT_EQ(seccount.load(), 3);
 }
 
 }  // namespace

@@ -212,6 +212,16 @@ TEST_F(CloseButtonInAGame, DuringALevelEndsTheGameWithoutABox) {
     expect_closed_cleanly();
 }
 
+// The pause box closes, and the level ends as it does without the pause.
+TEST_F(CloseButtonInAGame, DuringAPauseEndsTheGameWithoutABox) {
+    launch();
+    start_level_1();
+    wait_for_time_counter();
+    game().press_key("p");
+    wait_for_box(kPausedBox);
+    expect_closed_cleanly();
+}
+
 // The box closes, and the level it announced ends as soon as it starts.
 TEST_F(CloseButtonInAGame, DuringTheAnnouncementEndsTheGameBeforeTheLevel) {
     launch();

@@ -46,6 +46,8 @@ std::optional<int> time_shown(const harness::Image& shot);
 
 // What level 1 announces before it starts.
 const MessageBox kLevel1Announcement{"Prepare for level 1", "4 different stones", "Easy one", ""};
+// The box of a paused level.
+const MessageBox kPausedBox{"Paused", "Press Ok to go on", "", ""};
 // The box of a lost game: why, "You completed ..." and the score.
 MessageBox loss_box(const std::string& reason, const std::string& completed, int score);
 

@@ -15,6 +15,8 @@ constexpr float PI = 3.14159265358979f;
 
 const Colour HEAD = rgb(34, 190, 168), BODY = rgb(140, 72, 204), LIMB = rgb(46, 44, 104);
 const Colour INK = rgb(24, 16, 40);
+// The width of the gilded frames of the stage and the portrait.
+constexpr float kFrame = 4.0f;
 
 // A limb: a dark rounded stroke with a lighter core.
 void limb(Image& img, Point a, Point b, float width) {
@@ -89,13 +91,15 @@ Pose pose_of(int pose) {
 Image figure(int pose) {
     const Pose p = pose_of(pose);
     Image img(65, 94);
-    // Legs and feet first, then the arms, which the body overlaps.
-    limb(img, {26, 66}, {25, 84}, 6);
-    limb(img, {39, 66}, {40, 84}, 6);
+    // Legs and feet first, then the arms, which the body overlaps.  The feet
+    // end well above the picture's foot, so that on the stage they stand on
+    // the boards inside its frame.
+    limb(img, {26, 66}, {25, 78}, 6);
+    limb(img, {39, 66}, {40, 78}, 6);
     for (float side : {-1.0f, 1.0f}) {
-        const Field foot = ellipse(32.5f + side * 9.5f, 88.0f, 6.5f, 4.0f);
+        const Field foot = ellipse(32.5f + side * 9.5f, 82.0f, 6.5f, 4.0f);
         fill(img, foot, rgb(120, 64, 10));
-        fill(img, grow(foot, -1.0f), vertical_gradient(84, rgb(255, 230, 140), 92, rgb(206, 130, 24)));
+        fill(img, grow(foot, -1.0f), vertical_gradient(78, rgb(255, 230, 140), 86, rgb(206, 130, 24)));
     }
     const Point shoulder[2] = {{18, 46}, {47, 46}};
     for (int s = 0; s < 2; s++) {
@@ -148,6 +152,8 @@ Image stage() {
     };
     fill(img, valance, [&](float x, float y) { return curtain(x, y, -1000, 1000); });
     fill(img, ring(valance, 1.2f), rgb(236, 186, 70));
+    // A gilded frame round the whole scene, the figure's feet inside it.
+    gilded_rim(img, box(kFrame, kFrame, 231 - kFrame, 107 - kFrame), kFrame);
     return img;
 }
 
@@ -157,14 +163,16 @@ Image portrait(bool eyes_open) {
         const float d = std::hypot(x - 70.0f, y - 60.0f) / 100.0f;
         return mix(rgb(120, 96, 170), rgb(30, 18, 50), smoothstep(0.0f, 1.0f, d));
     });
-    // The shoulders of the body, then the head filling the picture.
-    draw_plain_gem(img, BODY, 10, 116, 120, 60);
-    const float scale = 3.1f;
+    // Head and shoulders, both whole inside the frame: the body's gem, then
+    // the head over its top.
+    draw_plain_gem(img, BODY, 24, 90, 92, 40);
+    const float scale = 2.45f;
     const float w = 38 * scale, h = 33 * scale;
     draw_plain_gem(img, HEAD, 70 - w / 2, 12, w, h);
     const float cx = 70, cy = 12 + 15.5f * scale;
     eyes(img, cx, cy, scale, eyes_open, 1.3f);
     mouth(img, cx, cy, scale, false);
+    gilded_rim(img, box(kFrame, kFrame, 140 - kFrame, 140 - kFrame), kFrame);
     return img;
 }
 

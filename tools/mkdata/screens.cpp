@@ -143,9 +143,10 @@ Image message_panel() {
         const float n = fractal_noise(x, y, 256, 384, 32, 3, 21u);
         return shade(rgb(228, 226, 220), 0.96f + 0.08f * n);
     });
-    // The heading band.
-    fill(img, box(9, 22, 247, 64), vertical_gradient(22, rgb(58, 70, 140), 64, rgb(26, 30, 70)));
-    fill(img, ring(box(9, 25, 247, 61), 0.6f), rgb(236, 190, 90, 0.8f));
+    // The heading band: light, so that the heading's dark letters read
+    // clearly (their light outline melts into it).
+    fill(img, box(9, 22, 247, 64), vertical_gradient(22, rgb(255, 251, 238), 64, rgb(246, 230, 190)));
+    fill(img, ring(box(9, 25, 247, 61), 0.6f), rgb(150, 104, 36, 0.9f));
     // A recess the button sits in.
     fill(img, box(54, 236, 202, 284, 6), rgb(0, 0, 0, 0.12f));
     fill(img, ring(box(54, 236, 202, 284, 6), 0.6f), rgb(120, 100, 70, 0.5f));
