@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Plays the game for a minute under a private X server and saves pictures
 # of its screens into docs/: the intro's last picture, the main menu, the
-# settings, a help page, a level in play and a message box.
+# settings, two help pages, a level in play, the level paused and a message
+# box.
 # Usage: tools/screenshots.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 
@@ -14,8 +15,8 @@ xvfb_pid=""
 game_pid=""
 
 cleanup() {
-    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null || true; fi
+    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -45,8 +46,10 @@ start_game() {
 }
 
 key() { xdotool key --window "$window" "$1" 2>/dev/null; sleep "${2:-1}"; }
+# A click, then the pointer parked in the corner, out of the pictures.
 click() {
-    xdotool mousemove --window "$window" "$1" "$2" mousedown 1 sleep 0.15 mouseup 1 2>/dev/null
+    xdotool mousemove --window "$window" "$1" "$2" mousedown 1 sleep 0.15 mouseup 1 sleep 0.1 \
+        mousemove --window "$window" 630 470 2>/dev/null
     sleep "${3:-1}"
 }
 shoot() { /usr/bin/import -window root -crop 640x480+0+0 "$out_dir/$1.png"; }
@@ -65,13 +68,20 @@ click 320 262 1.5     # Help
 click 360 460 1       # page 2
 click 360 460 1       # page 3
 shoot help
+click 360 460 1       # page 4
+click 360 460 1       # page 5
+click 360 460 1       # page 6: the credits
+shoot credits
 click 320 460 1       # Return
 click 320 150 1.5     # Play: the announcement of level 1
 shoot message-box
 key Return 1
 for k in j k m l l m k m; do key "$k" 0.9; done
 shoot level
+key p 1
+shoot paused
+key Return 1
 key Escape 1.5
 key Return 1
-key Escape 2
-echo "Saved: $(cd "$out_dir" && ls ./*.png | tr '\n' ' ')"
+key Escape 2 || true  # the game quits, and its window may go before xdotool is done
+echo "Saved:" "$out_dir"/*.png
