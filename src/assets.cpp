@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The index names and the table of kinds and sizes of the asset pack, and the
+// checks of a loaded pack against that table.
 #include "assets.h"
 
 #include "classes.h"

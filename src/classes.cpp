@@ -1,4 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The game's rules and state, in sections:
+//   geometry        the board's columns and cells, and where each is drawn
+//   the board       creating, emptying and drawing the 125 cells
+//   the falling block  dealing, the preview, moves, shifts and falls
+//   rows and hexagons  the two passes, the sinking stones and the rewards
+//   the clocks      the timer callbacks, the close button and the focus
+//   the counters    the time, stones and score boxes beside the board
+//   one level       the play loop, pauses and the outcome boxes
+//   a game          the sixteen levels and the game log
+//   settings        reading and writing allegro.cfg
+//   menu actions    what the main menu's buttons start
 #include "classes.h"
 
 #include "assets.h"

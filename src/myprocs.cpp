@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The picture buttons (myicon), running a dialog over what the screen shows,
+// the game's dialog procedures and the key field of the settings.
 #include "myprocs.h"
 
 #include "assets.h"

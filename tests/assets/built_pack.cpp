@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Loads the built pack once per test program and measures its pictures.
 #include "built_pack.h"
 
 #include <cerrno>

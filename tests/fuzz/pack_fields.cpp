@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Walks an uncompressed pack's headers and names every count and size field
+// by where it lies.
 #include "pack_fields.h"
 
 #include <cstdint>

@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Runs damaged bytes through the pack check, Allegro's loader and the shape
+// check, the way the game's start-up does; makes the packed forms with
+// Allegro's own packing writer.
 #include "pack_trial.h"
 
 #include "assets.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// fork/exec of argument arrays, process groups, and waiting with a deadline.
 #include "harness/child_process.h"
 
 #include <fcntl.h>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// A line-by-line reader of allegro.cfg with Allegro's rules.
 #include "harness/config_file.h"
 
 #include <sstream>

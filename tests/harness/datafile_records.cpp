@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Splitting an uncompressed datafile into its object records and joining
+// them again.
 #include "harness/datafile_records.h"
 
 #include <cstdint>

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Starting the game on the test's X server, finding its window, and the
+// keys, clicks, screenshots and waits of Game.
 #include "harness/game.h"
 
 #include <signal.h>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Pixel access, comparison and PNG writing for screenshots.
 #include "harness/image.h"
 
 #include <png.h>

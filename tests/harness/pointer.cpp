@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Where the parked pointer is, and how a screenshot shows that it is there.
 #include "harness/pointer.h"
 
 #include <string>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Temporary run folders with a private HOME whose ALSA output goes to a file.
 #include "harness/run_folder.h"
 
 #include <cerrno>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The Xlib calls behind XClient, each checked for X errors.
 #include "harness/x_client.h"
 
 #include "harness/child_process.h"

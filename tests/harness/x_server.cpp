@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Starting Xvfb on a display it picks itself, and stopping it.
 #include "harness/x_server.h"
 
 #include <fcntl.h>

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Parsing and printing boards written as text, and recording what the
+// passes show and play.
 #include "board_fixture.h"
 
 #include <stdexcept>

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Solid-colour pictures, one colour per index, put in a DATAFILE built in
+// memory.
 #include "fake_pack.h"
 
 #include "assets.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The keyboard steps through the intro, the menu, a level and its boxes.
 #include "keyboard_player.h"
 
 #include "game_test.h"

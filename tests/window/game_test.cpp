@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The good pack's bytes, read once for every window test.
 #include "game_test.h"
 
 #include "harness/run_folder.h"

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The bot's search: every placement of the falling block simulated with the
+// game's own cells and passes, one block ahead, and the keys to press.
 #include "level_bot.h"
 
 #include "play_session.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The quick hands: key senders with X connections of their own.
 #include "lookout.h"
 
 #include "harness/game.h"

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Recognising the play screen, message boxes, counters and the board in a
+// screenshot, against pictures drawn from the built pack.
 #include "play_screens.h"
 
 #include "game_test.h"

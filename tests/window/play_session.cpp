@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The steps of a played game: pressing keys until a screen shows, reading
+// the time counter and the log.
 #include "play_session.h"
 
 #include <cctype>

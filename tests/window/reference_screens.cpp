@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Draws the known screens into memory bitmaps with Allegro and the built pack.
 #include "reference_screens.h"
 
 #include "harness/game.h"

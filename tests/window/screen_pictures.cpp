@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Draws the screens' pieces from the built pack and finds them in a
+// screenshot.
 #include "screen_pictures.h"
 
 #include "game_test.h"

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Where each screen's buttons, fields and pictures lie, and how a screenshot
+// shows which screen is up.
 #include "screens.h"
 
 #include <allegro.h>

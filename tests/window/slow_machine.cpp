@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The thread that stops and continues the game's process, 18 ms of every 20.
 #include "slow_machine.h"
 
 #include <signal.h>

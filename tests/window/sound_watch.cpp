@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Reading the ALSA capture file from a point on: how much was played, and
+// how loud.
 #include "sound_watch.h"
 
 #include "harness/child_process.h"

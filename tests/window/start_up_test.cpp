@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Starting the game: its window, and every start that cannot go on (no
+// display, a display that refuses it) ending with one line and exit 255.
 #include "game_test.h"
 #include "play_session.h"
 

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Serialising objects, properties and the packfile header of an
+// uncompressed Allegro datafile.
 #include "datafile.h"
 
 #include <allegro.h>

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The light direction, gold, gilded rims, drop shadows and lettering with
+// outlines and shadows.
 #include "decor.h"
 
 #include <algorithm>

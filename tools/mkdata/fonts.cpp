@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Renders the four colour fonts glyph by glyph and makes their palettes.
 #include "fonts.h"
 
 #include "text.h"

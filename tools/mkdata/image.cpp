@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Blending, drawing and flattening of RGBA images; dilation, blurring and
+// resizing of masks; 8-bit images.
 #include "image.h"
 
 #include <algorithm>

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Builds every object of the pack from the painters, sounds and music, in
+// index order.
 #include "pack.h"
 
 #include "art.h"

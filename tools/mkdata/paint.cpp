@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Distance fields of boxes, ellipses, polygons and stars, their
+// combinations, and antialiased filling.
 #include "paint.h"
 
 #include <algorithm>

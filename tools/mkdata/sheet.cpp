@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Loads a built pack with Allegro and lays its pictures and fonts out on one
+// sheet.
 #include "sheet.h"
 
 #include "assets.h"

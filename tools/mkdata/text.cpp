@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// FreeType faces, lines of text rendered as coverage masks, and their
+// measures.
 #include "text.h"
 
 #include <ft2build.h>
