@@ -12,33 +12,62 @@
 #include <memory>
 #include <vector>
 
+// Every dialog below is a table of DIALOG rows, one entry a row, its index
+// named by the enum right above it.  The columns, as Allegro orders them:
+//   proc, x, y, w, h, fg, bg, key, flags, d1, d2, dp, dp2, dp3
+
 namespace {
 
 // DIALOG's text fields are not const; the dialog procedures only read them.
 void* text(const char* s) { return const_cast<char*>(s); }
 
+// The size of every big button: the main menu's, Ok and Cancel.
+constexpr int BUTTON_W = 136, BUTTON_H = 36;
+constexpr int LIGHT_GREY = 221;
+
+// The first rows of the full screens: the tiled background and the title
+// picture at the top.
+DIALOG background_row() {
+    return {d_myfill_proc, 0, 0, 640, 480, 0, 0, 0, 0, 0, 0, asset::bitmap(asset::BACKGROUND_TILE), nullptr, nullptr};
+}
+DIALOG title_row(asset::Index title) {
+    return {d_mybitmap_proc, 172, 4, 296, 116, 0, 0, 0, 0, 0, 0, asset::bitmap(title), nullptr, nullptr};
+}
+constexpr DIALOG END_ROW = {nullptr, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr};
+
+// Selects the style in which button labels are drawn: a screen calls it
+// before it makes its buttons.
+void select_button_style() {
+    set_palette(asset::palette(asset::BUTTON_PALETTE));
+    font = asset::font(asset::BUTTON_FONT);
+}
+
+}  // namespace
+
+namespace {
+
+enum alert_entry { ALERT_PANEL, ALERT_HEADING, ALERT_LINE2, ALERT_LINE3, ALERT_LINE4, ALERT_CLOSE, ALERT_END };
+
 }  // namespace
 
 void myalert(const char* t1, const char* t2, const char* t3, const char* t4, const char* t5,
              int, int) {
-    set_palette(asset::palette(asset::BUTTON_PALETTE));
-    font = asset::font(asset::BUTTON_FONT);
-    myicon closebutt(asset::bitmap(asset::BUTTON_TILE), t5, 136, 36);
+    select_button_style();
+    const myicon close_button(asset::bitmap(asset::BUTTON_TILE), t5, BUTTON_W, BUTTON_H);
     set_palette(asset::palette(asset::TEXT_PALETTE));
-    constexpr int CLOSE_BUTTON = 5;
 
     FONT* heading = asset::font(asset::BUTTON_FONT);
     FONT* body = asset::font(asset::TEXT_FONT);
     DIALOG thealert[] = {
-        {d_bitmap_proc, 192, 64, 256, 384, 0, 0, 0, 0, 0, 0, asset::bitmap(asset::ALERT_BACKGROUND), nullptr, nullptr},
-        {d_text_proc, 217, 96, 195, 39, -1, -1, 0, 0, 0, 0, text(t1), heading, nullptr},
-        {d_text_proc, 217, 145, 195, 24, -1, -1, 0, 0, 0, 0, text(t2), body, nullptr},
-        {d_text_proc, 217, 175, 195, 24, -1, -1, 0, 0, 0, 0, text(t3), body, nullptr},
-        {d_text_proc, 217, 205, 195, 24, -1, -1, 0, 0, 0, 0, text(t4), body, nullptr},
-        {d_icon_proc, 252, 306, 136, 36, 0, 0, '\r', D_EXIT, 0, 0, nullptr, nullptr, nullptr},
-        {nullptr, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr},
+        /* ALERT_PANEL */   {d_bitmap_proc, 192, 64, 256, 384, 0, 0, 0, 0, 0, 0, asset::bitmap(asset::ALERT_BACKGROUND), nullptr, nullptr},
+        /* ALERT_HEADING */ {d_text_proc, 217, 96, 195, 39, -1, -1, 0, 0, 0, 0, text(t1), heading, nullptr},
+        /* ALERT_LINE2 */   {d_text_proc, 217, 145, 195, 24, -1, -1, 0, 0, 0, 0, text(t2), body, nullptr},
+        /* ALERT_LINE3 */   {d_text_proc, 217, 175, 195, 24, -1, -1, 0, 0, 0, 0, text(t3), body, nullptr},
+        /* ALERT_LINE4 */   {d_text_proc, 217, 205, 195, 24, -1, -1, 0, 0, 0, 0, text(t4), body, nullptr},
+        /* ALERT_CLOSE */   {d_icon_proc, 252, 306, BUTTON_W, BUTTON_H, 0, 0, '\r', D_EXIT, 0, 0, nullptr, nullptr, nullptr},
+        /* ALERT_END */     END_ROW,
     };
-    show_button(thealert[CLOSE_BUTTON], closebutt);
+    show_button(thealert[ALERT_CLOSE], close_button);
     run_popup_dialog(thealert, -1);
 }
 
@@ -47,48 +76,38 @@ void myalert(const char* t1, const char* t2, const char* t3, const char* t4, con
 
 namespace {
 
-constexpr int BUTTON_W = 136, BUTTON_H = 36;
-
-myicon* new_button(const char* label) {
-    return new myicon(asset::bitmap(asset::BUTTON_TILE), label, BUTTON_W, BUTTON_H);
-}
-
-// Selects the style in which button labels are drawn.
-void select_button_style() {
-    set_palette(asset::palette(asset::BUTTON_PALETTE));
-    font = asset::font(asset::BUTTON_FONT);
-}
-
-const DIALOG main_template[] = {
-    {d_myfill_proc, 0, 0, 640, 480, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr},
-    {d_mybitmap_proc, 172, 4, 296, 116, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr},
-    {d_icon_proc, 252, 132, 136, 36, 0, 0, 0, D_EXIT, 0, 0, nullptr, nullptr, nullptr},
-    {d_icon_proc, 252, 188, 136, 36, 0, 0, 0, D_EXIT, 0, 0, nullptr, nullptr, nullptr},
-    {d_icon_proc, 252, 244, 136, 36, 0, 0, 0, D_EXIT, 0, 0, nullptr, nullptr, nullptr},
-    {d_icon_proc, 252, 300, 136, 36, 0, 0, 0, D_EXIT, 0, 0, nullptr, nullptr, nullptr},
-    {d_icon_proc, 252, 356, 136, 36, 0, 0, 0, D_EXIT, 0, 0, nullptr, nullptr, nullptr},
-    {d_icon_proc, 252, 412, 136, 36, 0, 0, 27, D_EXIT, 0, 0, nullptr, nullptr, nullptr},
-    {nullptr, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr},
+// The buttons' entries, in the order main_menu returns them (1 to 6).
+enum main_entry {
+    MAIN_BACKGROUND, MAIN_TITLE,
+    MAIN_PLAY, MAIN_SETTINGS, MAIN_HELP, MAIN_SCORES, MAIN_EXTRAS, MAIN_QUIT,
+    MAIN_END
 };
-constexpr int MAIN_FIRST_BUTTON = 2;
 
 }  // namespace
 
 int main_menu() {
-    DIALOG main_dialog[sizeof main_template / sizeof main_template[0]];
-    std::copy(std::begin(main_template), std::end(main_template), main_dialog);
     show_mouse(screen);
     select_button_style();
-    main_dialog[0].dp = asset::bitmap(asset::BACKGROUND_TILE);
-    main_dialog[1].dp = asset::bitmap(asset::MENU_TITLE);
-    const char* labels[] = {"Play", "Settings", "Help", "Scores", "Extras", "Quit"};
-    std::vector<std::unique_ptr<myicon>> buttons;
-    for (const char* label : labels) buttons.emplace_back(new_button(label));
-    for (size_t i = 0; i < buttons.size(); i++)
-        show_button(main_dialog[MAIN_FIRST_BUTTON + i], *buttons[i]);
-    const int closed_by = run_dialog(main_dialog, -1);
-    while (!buttons.empty()) buttons.pop_back();  // Quit first, Play last
-    return closed_by - 1;
+    BITMAP* tile = asset::bitmap(asset::BUTTON_TILE);
+    // Made in this order and let go in the reverse one, Quit first.
+    const myicon buttons[] = {
+        {tile, "Play", BUTTON_W, BUTTON_H},   {tile, "Settings", BUTTON_W, BUTTON_H},
+        {tile, "Help", BUTTON_W, BUTTON_H},   {tile, "Scores", BUTTON_W, BUTTON_H},
+        {tile, "Extras", BUTTON_W, BUTTON_H}, {tile, "Quit", BUTTON_W, BUTTON_H},
+    };
+    DIALOG main_dialog[] = {
+        /* MAIN_BACKGROUND */ background_row(),
+        /* MAIN_TITLE */      title_row(asset::MENU_TITLE),
+        /* MAIN_PLAY */       {d_icon_proc, 252, 132, BUTTON_W, BUTTON_H, 0, 0, 0, D_EXIT, 0, 0, nullptr, nullptr, nullptr},
+        /* MAIN_SETTINGS */   {d_icon_proc, 252, 188, BUTTON_W, BUTTON_H, 0, 0, 0, D_EXIT, 0, 0, nullptr, nullptr, nullptr},
+        /* MAIN_HELP */       {d_icon_proc, 252, 244, BUTTON_W, BUTTON_H, 0, 0, 0, D_EXIT, 0, 0, nullptr, nullptr, nullptr},
+        /* MAIN_SCORES */     {d_icon_proc, 252, 300, BUTTON_W, BUTTON_H, 0, 0, 0, D_EXIT, 0, 0, nullptr, nullptr, nullptr},
+        /* MAIN_EXTRAS */     {d_icon_proc, 252, 356, BUTTON_W, BUTTON_H, 0, 0, 0, D_EXIT, 0, 0, nullptr, nullptr, nullptr},
+        /* MAIN_QUIT */       {d_icon_proc, 252, 412, BUTTON_W, BUTTON_H, 0, 0, 27, D_EXIT, 0, 0, nullptr, nullptr, nullptr},
+        /* MAIN_END */        END_ROW,
+    };
+    for (int i = 0; i < MAIN_QUIT - MAIN_PLAY + 1; i++) show_button(main_dialog[MAIN_PLAY + i], buttons[i]);
+    return run_dialog(main_dialog, -1) - MAIN_PLAY + 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -98,7 +117,6 @@ namespace {
 
 constexpr int SLIDER_STEPS = 140;
 constexpr int SFX_SLIDER = 1, MUSIC_SLIDER = 2;  // the sliders' dp3
-constexpr int LIGHT_GREY = 221;
 
 int slider_position(int volume) { return volume * SLIDER_STEPS / 255; }
 int slider_volume(int position) { return position * 255 / SLIDER_STEPS; }
@@ -106,15 +124,12 @@ int slider_volume(int position) { return position * 255 / SLIDER_STEPS; }
 void* slider_id(intptr_t id) { return reinterpret_cast<void*>(id); }
 
 enum settings_entry {
-    SFX_SLIDER_ENTRY = 5,
-    MUSIC_SLIDER_ENTRY = 6,
-    LEFT_KEY_ENTRY = 7,
-    ROTATE_KEY_ENTRY = 8,
-    RIGHT_KEY_ENTRY = 9,
-    DOWN_KEY_ENTRY = 10,
-    OK_ENTRY = 16,
-    CANCEL_ENTRY = 17,
-    SETTINGS_TITLE_ENTRY = 18
+    SETTINGS_BACKGROUND, SOUND_BOX, KEYS_BOX, SFX_LABEL, MUSIC_LABEL,
+    SFX_SLIDER_ENTRY, MUSIC_SLIDER_ENTRY,
+    LEFT_KEY_ENTRY, ROTATE_KEY_ENTRY, RIGHT_KEY_ENTRY, DOWN_KEY_ENTRY,
+    KEYS_LABEL, LEFT_LABEL, SHIFT_LABEL, RIGHT_LABEL, DROP_LABEL,
+    OK_ENTRY, CANCEL_ENTRY, SETTINGS_TITLE_ENTRY,
+    SETTINGS_END
 };
 
 }  // namespace
@@ -140,43 +155,35 @@ void settings_menu() {
     const int sfx_before = g.sfx_vol, music_before = g.music_vol;
     const int grey = makecol(LIGHT_GREY, LIGHT_GREY, LIGHT_GREY), black = makecol(0, 0, 0);
     const auto callback = reinterpret_cast<void*>(my_slide_callback);
-    DIALOG dlg[] = {
-        {d_myfill_proc, 0, 0, 640, 480, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr},
-        {d_mybox_proc, 58, 142, 160, 150, grey, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr},
-        {d_mybox_proc, 320, 142, 265, 150, grey, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr},
-        {d_mytextbox_proc, 70, 162, 96, 28, -1, -1, 0, 0, 0, 0, text("sound effects"), nullptr, nullptr},
-        {d_mytextbox_proc, 42, 222, 96, 28, -1, -1, 0, 0, 0, 0, text("music"), nullptr, nullptr},
-        {d_slider_proc, 68, 182, 140, 12, black, grey, 0, 0, SLIDER_STEPS, 0, nullptr, callback, slider_id(SFX_SLIDER)},
-        {d_slider_proc, 68, 242, 140, 12, black, grey, 0, 0, SLIDER_STEPS, 0, nullptr, callback, slider_id(MUSIC_SLIDER)},
-        {d_keysetting_proc, 344, 208, 68, 20, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr},
-        {d_keysetting_proc, 416, 208, 68, 20, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr},
-        {d_keysetting_proc, 488, 208, 68, 20, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr},
-        {d_keysetting_proc, 416, 256, 68, 20, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr},
-        {d_mytextbox_proc, 400, 148, 96, 28, -1, -1, 0, 0, 0, 0, text("keys"), nullptr, nullptr},
-        {d_mytextbox_proc, 344, 180, 60, 16, -1, -1, 0, 0, 0, 0, text("left"), nullptr, nullptr},
-        {d_mytextbox_proc, 416, 180, 60, 16, -1, -1, 0, 0, 0, 0, text("shift"), nullptr, nullptr},
-        {d_mytextbox_proc, 488, 180, 60, 16, -1, -1, 0, 0, 0, 0, text("right"), nullptr, nullptr},
-        {d_mytextbox_proc, 416, 232, 60, 16, -1, -1, 0, 0, 0, 0, text("drop"), nullptr, nullptr},
-        {d_icon_proc, 176, 376, 136, 36, 0, 0, 0, D_EXIT, 0, 0, nullptr, nullptr, nullptr},
-        {d_icon_proc, 328, 376, 136, 36, 0, 0, 0, D_EXIT, 0, 0, nullptr, nullptr, nullptr},
-        {d_mybitmap_proc, 172, 4, 296, 116, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr},
-        {nullptr, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr},
-    };
     show_mouse(screen);
     select_button_style();
-    myicon* ok_button = new_button("Ok");
-    myicon* cancel_button = new_button("Cancel");
-
-    dlg[0].dp = asset::bitmap(asset::BACKGROUND_TILE);
-    dlg[SETTINGS_TITLE_ENTRY].dp = asset::bitmap(asset::SETTINGS_TITLE);
-    dlg[LEFT_KEY_ENTRY].d1 = g.left_key;
-    dlg[ROTATE_KEY_ENTRY].d1 = g.rotate_key;
-    dlg[RIGHT_KEY_ENTRY].d1 = g.right_key;
-    dlg[DOWN_KEY_ENTRY].d1 = g.down_key;
-    dlg[SFX_SLIDER_ENTRY].d2 = slider_position(g.sfx_vol);
-    dlg[MUSIC_SLIDER_ENTRY].d2 = slider_position(g.music_vol);
-    show_button(dlg[OK_ENTRY], *ok_button);
-    show_button(dlg[CANCEL_ENTRY], *cancel_button);
+    BITMAP* tile = asset::bitmap(asset::BUTTON_TILE);
+    const myicon ok_button(tile, "Ok", BUTTON_W, BUTTON_H);
+    const myicon cancel_button(tile, "Cancel", BUTTON_W, BUTTON_H);
+    DIALOG dlg[] = {
+        /* SETTINGS_BACKGROUND */  background_row(),
+        /* SOUND_BOX */            {d_mybox_proc, 58, 142, 160, 150, grey, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr},
+        /* KEYS_BOX */             {d_mybox_proc, 320, 142, 265, 150, grey, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr},
+        /* SFX_LABEL */            {d_mytextbox_proc, 70, 162, 96, 28, -1, -1, 0, 0, 0, 0, text("sound effects"), nullptr, nullptr},
+        /* MUSIC_LABEL */          {d_mytextbox_proc, 42, 222, 96, 28, -1, -1, 0, 0, 0, 0, text("music"), nullptr, nullptr},
+        /* SFX_SLIDER_ENTRY */     {d_slider_proc, 68, 182, 140, 12, black, grey, 0, 0, SLIDER_STEPS, slider_position(g.sfx_vol), nullptr, callback, slider_id(SFX_SLIDER)},
+        /* MUSIC_SLIDER_ENTRY */   {d_slider_proc, 68, 242, 140, 12, black, grey, 0, 0, SLIDER_STEPS, slider_position(g.music_vol), nullptr, callback, slider_id(MUSIC_SLIDER)},
+        /* LEFT_KEY_ENTRY */       {d_keysetting_proc, 344, 208, 68, 20, 0, 0, 0, 0, g.left_key, 0, nullptr, nullptr, nullptr},
+        /* ROTATE_KEY_ENTRY */     {d_keysetting_proc, 416, 208, 68, 20, 0, 0, 0, 0, g.rotate_key, 0, nullptr, nullptr, nullptr},
+        /* RIGHT_KEY_ENTRY */      {d_keysetting_proc, 488, 208, 68, 20, 0, 0, 0, 0, g.right_key, 0, nullptr, nullptr, nullptr},
+        /* DOWN_KEY_ENTRY */       {d_keysetting_proc, 416, 256, 68, 20, 0, 0, 0, 0, g.down_key, 0, nullptr, nullptr, nullptr},
+        /* KEYS_LABEL */           {d_mytextbox_proc, 400, 148, 96, 28, -1, -1, 0, 0, 0, 0, text("keys"), nullptr, nullptr},
+        /* LEFT_LABEL */           {d_mytextbox_proc, 344, 180, 60, 16, -1, -1, 0, 0, 0, 0, text("left"), nullptr, nullptr},
+        /* SHIFT_LABEL */          {d_mytextbox_proc, 416, 180, 60, 16, -1, -1, 0, 0, 0, 0, text("shift"), nullptr, nullptr},
+        /* RIGHT_LABEL */          {d_mytextbox_proc, 488, 180, 60, 16, -1, -1, 0, 0, 0, 0, text("right"), nullptr, nullptr},
+        /* DROP_LABEL */           {d_mytextbox_proc, 416, 232, 60, 16, -1, -1, 0, 0, 0, 0, text("drop"), nullptr, nullptr},
+        /* OK_ENTRY */             {d_icon_proc, 176, 376, BUTTON_W, BUTTON_H, 0, 0, 0, D_EXIT, 0, 0, nullptr, nullptr, nullptr},
+        /* CANCEL_ENTRY */         {d_icon_proc, 328, 376, BUTTON_W, BUTTON_H, 0, 0, 0, D_EXIT, 0, 0, nullptr, nullptr, nullptr},
+        /* SETTINGS_TITLE_ENTRY */ title_row(asset::SETTINGS_TITLE),
+        /* SETTINGS_END */         END_ROW,
+    };
+    show_button(dlg[OK_ENTRY], ok_button);
+    show_button(dlg[CANCEL_ENTRY], cancel_button);
 
     set_alpha_blender();
     // The standard alert boxes take these from now on: the colour fonts'
@@ -196,8 +203,6 @@ void settings_menu() {
         // The sliders changed the volumes as they moved; undo that.
         set_volume(sfx_before, music_before);
     }
-    delete ok_button;
-    delete cancel_button;
     show_mouse(nullptr);
 }
 
@@ -251,7 +256,8 @@ const char* const help6 =
     "freepats instruments\n * our own picture makers, with the DejaVu and URW fonts\n\n"
     "Quarvelin is free software under the GNU General Public License, version 3 or later.";
 
-enum help_entry { PREVIOUS_PAGE = 4, LEAVE_HELP = 5, NEXT_PAGE = 6 };
+// The entries every page has; its pictures and second text follow.
+enum help_entry { HELP_BACKGROUND, HELP_TITLE_ENTRY, HELP_BOX, HELP_TEXT, PREVIOUS_PAGE, LEAVE_HELP, NEXT_PAGE };
 
 // The width of a page's main text: beside the pictures on the right of
 // pages 1 to 4 and 6, the whole box on page 5.
@@ -273,13 +279,13 @@ std::vector<DIALOG> help_page(int page, const myicon& left, const myicon& ret, c
     const int left_flags = page == 1 ? D_DISABLED : D_EXIT;
     const int right_flags = page == HELP_PAGES ? D_DISABLED : D_EXIT;
     std::vector<DIALOG> d = {
-        {d_myfill_proc, 0, 0, 640, 480, 0, 0, 0, 0, 0, 0, asset::bitmap(asset::BACKGROUND_TILE), nullptr, nullptr},
-        {d_mybitmap_proc, 172, 4, 296, 116, 0, 0, 0, 0, 0, 0, asset::bitmap(asset::HELP_TITLE), nullptr, nullptr},
-        {d_mybox_proc, 50, 142, 540, 300, grey, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr},
-        {d_textbox_proc, 60, 152, text_w, 280, -1, grey, 0, 0, 0, 0, text(main_text), nullptr, nullptr},
-        {d_icon_proc, 270, 450, 20, 20, 0, 0, 0, left_flags, 0, 0, nullptr, nullptr, nullptr},
-        {d_icon_proc, 300, 450, 40, 20, 0, 0, 0, D_EXIT, 0, 0, nullptr, nullptr, nullptr},
-        {d_icon_proc, 350, 450, 20, 20, 0, 0, 0, right_flags, 0, 0, nullptr, nullptr, nullptr},
+        /* HELP_BACKGROUND */  background_row(),
+        /* HELP_TITLE_ENTRY */ title_row(asset::HELP_TITLE),
+        /* HELP_BOX */         {d_mybox_proc, 50, 142, 540, 300, grey, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr},
+        /* HELP_TEXT */        {d_textbox_proc, 60, 152, text_w, 280, -1, grey, 0, 0, 0, 0, text(main_text), nullptr, nullptr},
+        /* PREVIOUS_PAGE */    {d_icon_proc, 270, 450, 20, 20, 0, 0, 0, left_flags, 0, 0, nullptr, nullptr, nullptr},
+        /* LEAVE_HELP */       {d_icon_proc, 300, 450, 40, 20, 0, 0, 0, D_EXIT, 0, 0, nullptr, nullptr, nullptr},
+        /* NEXT_PAGE */        {d_icon_proc, 350, 450, 20, 20, 0, 0, 0, right_flags, 0, 0, nullptr, nullptr, nullptr},
     };
     show_button(d[PREVIOUS_PAGE], left);
     show_button(d[LEAVE_HELP], ret);
@@ -309,7 +315,7 @@ std::vector<DIALOG> help_page(int page, const myicon& left, const myicon& ret, c
     default:
         break;
     }
-    d.push_back({nullptr, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr});
+    d.push_back(END_ROW);
     return d;
 }
 
