@@ -53,42 +53,56 @@ const game_effects real_effects = {play_effect, stop_effect, show_board_on_scree
 game_effects effects = real_effects;
 
 // ---------------------------------------------------------------------------
-// Geometry.  Column col has its left edge at 22 + 28 col.  The left half
-// (columns 0 to 5) climbs 16 pixels a column towards the pointed top of the
-// middle column; the right half mirrors it.  Cells are 32 pixels apart.
+// Geometry.  The board is stored column by column from the left, each column
+// from the top.  Column col has its left edge at 22 + 28 col and its cells
+// 32 pixels apart; each column of the left half starts half a cell higher
+// than the one before, up to the pointed top of the middle column, and the
+// right half mirrors the left.
 
 namespace {
 
 constexpr int X0 = 22;
-constexpr int Y0 = 121;
 constexpr int COLUMN_STEP_X = 28;
 constexpr int HALF_CELL = 16;
 constexpr int CELL_STEP_Y = 32;
 constexpr int MIDDLE_COLUMN = 5;
 
-// Offsets of the six neighbours, indexed by direction.
-constexpr int NEIGHBOUR_DX[6] = {0, COLUMN_STEP_X, COLUMN_STEP_X, 0, -COLUMN_STEP_X, -COLUMN_STEP_X};
-constexpr int NEIGHBOUR_DY[6] = {-CELL_STEP_Y, -HALF_CELL, HALF_CELL, CELL_STEP_Y, HALF_CELL, -HALF_CELL};
+struct column_shape {
+    int cells;  // how many cells the column has
+    int top_y;  // where its top cell is drawn
+};
+
+// The left half, to the middle column; column col of the right half is
+// column 2 * MIDDLE_COLUMN - col of this table.
+constexpr column_shape LEFT_HALF[MIDDLE_COLUMN + 1] = {
+    {10, 121}, {11, 105}, {11, 89}, {12, 73}, {12, 57}, {13, 41},
+};
+
+constexpr column_shape shape_of(int col) {
+    return LEFT_HALF[col <= MIDDLE_COLUMN ? col : 2 * MIDDLE_COLUMN - col];
+}
 
 BITMAP* picture(int index) { return asset::bitmap(asset::Index(index)); }
 
-// The cell of the board at picture position (x, y), or null.
-cell* cell_at(cell* f, int x, int y) {
-    if ((x - X0) % COLUMN_STEP_X != 0) return nullptr;
-    const int col = (x - X0) / COLUMN_STEP_X;
-    if (x < X0 || col >= FIELD_COLUMNS) return nullptr;
-    const int dy = y - column_top_y(col);
-    if (dy < 0 || dy % CELL_STEP_Y != 0) return nullptr;
-    const int k = dy / CELL_STEP_Y;
-    if (k >= column_cells(col)) return nullptr;
+// Row `k` of column `col`, or null when the column has no such row.
+cell* cell_in(cell* f, int col, int k) {
+    if (col < 0 || col >= FIELD_COLUMNS || k < 0 || k >= column_cells(col)) return nullptr;
     return &f[column_first_index(col) + k];
+}
+
+// The cell beside row k of column col in the column `side` (-1 left, +1
+// right), half a cell higher (`upper`) or lower: its row counts from its own
+// column's top, which lies half a cell higher or lower than col's.
+cell* side_neighbour(cell* f, int col, int k, int side, bool upper) {
+    const int to = col + side;
+    if (to < 0 || to >= FIELD_COLUMNS) return nullptr;
+    const int y = column_top_y(col) + CELL_STEP_Y * k + (upper ? -HALF_CELL : HALF_CELL);
+    return cell_in(f, to, (y - column_top_y(to)) / CELL_STEP_Y);
 }
 
 }  // namespace
 
-int column_cells(int col) {
-    return col <= MIDDLE_COLUMN ? 10 + (col + 1) / 2 : 15 - col / 2;
-}
+int column_cells(int col) { return shape_of(col).cells; }
 
 int column_first_index(int col) {
     int index = 0;
@@ -98,26 +112,27 @@ int column_first_index(int col) {
 
 int column_x(int col) { return X0 + COLUMN_STEP_X * col; }
 
-int column_top_y(int col) {
-    return col <= MIDDLE_COLUMN ? Y0 - HALF_CELL * col : HALF_CELL * col - 39;
-}
+int column_top_y(int col) { return shape_of(col).top_y; }
 
 // ---------------------------------------------------------------------------
 // The board.
 
 void cell::create_field(cell* f) {
-    int index = 0;
     for (int col = 0; col < FIELD_COLUMNS; col++) {
-        for (int k = 0; k < column_cells(col); k++, index++) {
-            f[index].x = column_x(col);
-            f[index].y = column_top_y(col) + CELL_STEP_Y * k;
-            f[index].type = STONE_NONE;
+        for (int k = 0; k < column_cells(col); k++) {
+            cell& c = *cell_in(f, col, k);
+            c.x = column_x(col);
+            c.y = column_top_y(col) + CELL_STEP_Y * k;
+            c.type = STONE_NONE;
+            c.flag = 0;
+            c.neighbour[DIR_UP] = cell_in(f, col, k - 1);
+            c.neighbour[DIR_UPPER_RIGHT] = side_neighbour(f, col, k, +1, true);
+            c.neighbour[DIR_LOWER_RIGHT] = side_neighbour(f, col, k, +1, false);
+            c.neighbour[DIR_DOWN] = cell_in(f, col, k + 1);
+            c.neighbour[DIR_LOWER_LEFT] = side_neighbour(f, col, k, -1, false);
+            c.neighbour[DIR_UPPER_LEFT] = side_neighbour(f, col, k, -1, true);
         }
     }
-    for (int i = 0; i < FIELD_CELLS; i++)
-        for (int d = 0; d < 6; d++)
-            f[i].neighbour[d] = cell_at(f, f[i].x + NEIGHBOUR_DX[d], f[i].y + NEIGHBOUR_DY[d]);
-    for (int i = 0; i < FIELD_CELLS; i++) f[i].flag = 0;
 }
 
 void cell::empty(cell* f) {
@@ -253,7 +268,9 @@ void cell::shift(cell* f) {
 namespace {
 
 constexpr int MARK_NONE = 0, MARK_ROW = 1, MARK_RING = 2;
-constexpr int LAST_CELL_WITH_RIGHT_ROWS = 103;  // columns 9 and 10 have none
+// A row to the right needs two more columns: the cells of the last two
+// columns start none.
+const int LAST_CELL_WITH_RIGHT_ROWS = column_first_index(FIELD_COLUMNS - 2) - 1;
 
 bool fits_row(const cell* c, int type) {
     return c && (c->type == type || c->type == STONE_RAINBOW);
@@ -320,8 +337,9 @@ int cell::check_triplets(cell* f) {
     flag_blacks = false;
     flagged = false;
     set_flag(f, MARK_NONE);
-    static const int all_directions[] = {1, 2, 3, 4, 5, 0};
-    static const int left_and_vertical[] = {0, 3, 4, 5};
+    static const int all_directions[] = {DIR_UPPER_RIGHT, DIR_LOWER_RIGHT, DIR_DOWN,
+                                         DIR_LOWER_LEFT, DIR_UPPER_LEFT, DIR_UP};
+    static const int left_and_vertical[] = {DIR_UP, DIR_DOWN, DIR_LOWER_LEFT, DIR_UPPER_LEFT};
     for (int i = 0; i < FIELD_CELLS; i++) {
         if (i <= LAST_CELL_WITH_RIGHT_ROWS)
             for (int d : all_directions) check_triplet(&f[i], d);
