@@ -5,6 +5,8 @@
 #ifndef QUARVELIN_ASSETS_H
 #define QUARVELIN_ASSETS_H
 
+#include "asset_list.h"
+
 struct BITMAP;
 struct DATAFILE;
 struct FONT;
@@ -15,56 +17,19 @@ struct SAMPLE;
 namespace asset {
 
 enum Index {
-    FIGURE_POSE0 = 0,        // intro figure, standing; also help page 6
-    FIGURE_POSE1 = 1,        // intro figure, arms half up
-    FIGURE_POSE2 = 2,        // intro figure, arms up
-    ALERT_BACKGROUND = 3,    // message-box panel
-    PLAY_SCREEN = 4,         // play screen: board, preview frame, counters
-    COUNTER_FONT = 5,
-    PLAY_PALETTE = 6,        // colours of COUNTER_FONT
-    ROW_DELETE_FIRST = 7,    // eight pictures of a stone in a vanishing row
-    RING_DELETE_FIRST = 15,  // four pictures of a stone in a vanishing hexagon
-    BEEP_SAMPLE = 19,        // last five seconds
-    STONE_BASE = 19,         // the picture of stone type k is STONE_BASE + k
-    HELP_ROW = 29,           // help page 1: a row of three
-    HELP_DIAGONAL_ROW = 30,  // help page 1: a row on a slant
-    HELP_RING = 31,          // help page 1: a hexagon
-    HELP_SPECIALS = 32,      // help page 3: the special stones
-    HELP_BUILD_A = 33,       // help page 4: building a hexagon
-    HELP_BUILD_B = 34,
-    HELP_TITLE = 35,
-    UNUSED_36 = 36,
-    LEVEL_DONE_SAMPLE = 37,
-    BLINK_OPEN = 38,         // intro blink pictures; 38 also help page 6
-    BLINK_SHUT = 39,
-    MENU_TITLE = 40,
-    BUTTON_FONT = 41,        // button labels, message-box heading
-    BUTTON_PALETTE = 42,
-    SMALL_FONT = 43,         // key fields, help buttons
-    KEY_PALETTE = 44,
-    GAME_MUSIC = 45,
-    UNUSED_46 = 46,
-    BACKGROUND_TILE = 47,
-    BUTTON_TILE = 48,
-    STAGE = 49,              // intro stage; help page 6
-    RING_SAMPLE = 50,
-    SETTINGS_TITLE = 51,
-    PREVIEW_MUSIC = 52,      // music-volume slider preview
-    TEXT_FONT = 53,          // labels, message lines, help texts
-    TEXT_PALETTE = 54,
-    TEN_SECONDS_SAMPLE = 55,
-    TICK_SAMPLE = 56,        // looped from ten seconds on
-    UNUSED_57 = 57,
-    INTRO_MASK = 58,         // 8-bit alpha mask of the intro reveal
-    INTRO_BAND = 59,         // its top-left pixel is the intro background
-    ROW_SAMPLE = 60,
-    SFX_PREVIEW_SAMPLE = 61,
-    LEVEL_LOST_SAMPLE = 62,
-    COUNT = 63
+#define QUARVELIN_ASSET_INDEX(name, kind, w, h) name,
+    QUARVELIN_ASSETS(QUARVELIN_ASSET_INDEX)
+#undef QUARVELIN_ASSET_INDEX
+    COUNT,
+    ROW_DELETE_FIRST = ROW_DELETE_1,
+    RING_DELETE_FIRST = RING_DELETE_1,
 };
 
-constexpr int ROW_DELETE_PICTURES = 8;
-constexpr int RING_DELETE_PICTURES = 4;
+// The picture of stone type `type` (1 to 9, see stone_type in classes.h).
+constexpr Index stone_picture(int type) { return Index(STONE_RED - 1 + type); }
+
+constexpr int ROW_DELETE_PICTURES = RING_DELETE_1 - ROW_DELETE_1;
+constexpr int RING_DELETE_PICTURES = BEEP_SAMPLE - RING_DELETE_1;
 
 // Size of the stone and deletion pictures.  Columns lie 28 pixels apart and
 // cells 32 pixels apart, so a flat-topped hexagon 38 wide tiles the board.

@@ -143,7 +143,7 @@ void cell::draw(BITMAP* where) {
     if (type == STONE_NONE) return;
     int index;
     switch (flag) {
-    case 0: index = asset::STONE_BASE + type; break;
+    case 0: index = asset::stone_picture(type); break;
     case 1: index = asset::ROW_DELETE_FIRST + std::rand() % asset::ROW_DELETE_PICTURES; break;
     case 2: index = asset::RING_DELETE_FIRST + std::rand() % asset::RING_DELETE_PICTURES; break;
     default: return;
@@ -192,7 +192,7 @@ void draw_preview() {
          PREVIEW_W, PREVIEW_H);
     const int stones[3] = {cell::next1, cell::next2, cell::next3};
     for (int i = 0; i < 3; i++)
-        draw_trans_sprite(screen, picture(asset::STONE_BASE + stones[i]), PREVIEW_STONE_X,
+        draw_trans_sprite(screen, picture(asset::stone_picture(stones[i])), PREVIEW_STONE_X,
                           PREVIEW_STONE_Y + asset::STONE_H * i);
 }
 

@@ -41,7 +41,7 @@ TEST_F(DamagedPack, TheUndamagedCopyPasses) {
 }
 
 TEST_F(DamagedPack, EachDamageIsRefusedAndNamed) {
-    const int stone = asset::STONE_BASE + 1;
+    const int stone = asset::STONE_RED;
     const int opaque_rgba = makeacol32(10, 20, 30, 255);
     const struct {
         const char* damage;

@@ -68,7 +68,7 @@ bool inside_cell_hexagon(int x, int y) {
 }
 
 TEST_F(BuiltPack, StonesAndTheirVanishingStayInsideTheirHexagon) {
-    for (int index = asset::ROW_DELETE_FIRST; index <= asset::STONE_BASE + 9; index++) {
+    for (int index = asset::ROW_DELETE_FIRST; index <= asset::STONE_WHITE; index++) {
         if (index == asset::BEEP_SAMPLE) continue;
         BITMAP* bmp = picture(index);
         for (int y = 0; y < bmp->h; y++)
@@ -78,7 +78,7 @@ TEST_F(BuiltPack, StonesAndTheirVanishingStayInsideTheirHexagon) {
             }
     }
     for (int type = 1; type <= 9; type++)
-        EXPECT_EQ(geta32(getpixel(picture(asset::STONE_BASE + type), 19, 16)), 255) << "stone " << type;
+        EXPECT_EQ(geta32(getpixel(picture(asset::stone_picture(type)), 19, 16)), 255) << "stone " << type;
 }
 
 struct StoneLook {
@@ -110,7 +110,7 @@ StoneLook look_of(BITMAP* stone) {
 // emblem in the middle also without colour (brightness alone).
 TEST_F(BuiltPack, TheNineStonesDifferInColourAndInShape) {
     std::vector<StoneLook> looks;
-    for (int type = 1; type <= 9; type++) looks.push_back(look_of(picture(asset::STONE_BASE + type)));
+    for (int type = 1; type <= 9; type++) looks.push_back(look_of(picture(asset::stone_picture(type))));
     for (int a = 0; a < 9; a++)
         for (int b = a + 1; b < 9; b++) {
             double colour = 0, likeness = 0;

@@ -122,7 +122,7 @@ TEST(Block, StartPlacesThePreviewAndShowsTheNextOne) {
     const int shown[3] = {cell::next1, cell::next2, cell::next3};
     for (int i = 0; i < 3; i++)
         EXPECT_EQ(screen_stand_in.rgb(367 + 19, 180 + 32 * i + 16),
-                  FakePack::colour_of(asset::STONE_BASE + shown[i]))
+                  FakePack::colour_of(asset::stone_picture(shown[i])))
             << "preview stone " << i;
     // The preview's well is cleared from the play screen around the stones.
     EXPECT_EQ(screen_stand_in.rgb(359, 170), FakePack::BACKGROUND);

@@ -155,7 +155,7 @@ TEST_F(CellDrawing, AStoneShowsThePictureOfItsType) {
         cell& c = f[58];
         c.type = type;
         c.draw(target);
-        EXPECT_EQ(centre_of(c), FakePack::colour_of(asset::STONE_BASE + type)) << "type " << type;
+        EXPECT_EQ(centre_of(c), FakePack::colour_of(asset::stone_picture(type))) << "type " << type;
     }
 }
 
@@ -224,7 +224,7 @@ TEST_F(CellDrawing, HigherCellsAreDrawnOverLowerOnes) {
     compose_board(f);
     const int overlap_x = f[70].x + 2, overlap_y = f[58].y + 1;
     EXPECT_EQ(getpixel(buffer, overlap_x, overlap_y) & 0xFFFFFF,
-              FakePack::colour_of(asset::STONE_BASE + 3));
+              FakePack::colour_of(asset::stone_picture(3)));
     destroy_bitmap(buffer);
     buffer = nullptr;
 }

@@ -192,7 +192,7 @@ std::vector<Image> strips_at(Spot s) {
     for (int type = 0; type <= kStoneKinds; type++) {
         Canvas spot = play_screen_part(s.x, s.y, kStoneW, kStoneH);
         set_alpha_blender();
-        if (type > 0) draw_trans_sprite(spot.get(), picture(asset::STONE_BASE + type), 0, 0);
+        if (type > 0) draw_trans_sprite(spot.get(), picture(asset::stone_picture(type)), 0, 0);
         strips.push_back(to_image(spot.get(), kStripLeft, 0, kStripW, kStoneH));
     }
     return strips;

@@ -120,9 +120,9 @@ struct HelpPicture {
 
 std::vector<HelpPicture> pictures_of_page(int page) {
     switch (page) {
-    case 1: return {{400, 152, asset::Index(29)}, {464, 172, asset::Index(30)}, {410, 252, asset::Index(31)}};
-    case 3: return {{410, 252, asset::Index(32)}};
-    case 4: return {{400, 152, asset::Index(33)}, {447, 170, asset::Index(34)}};
+    case 1: return {{400, 152, asset::HELP_ROW}, {464, 172, asset::HELP_DIAGONAL_ROW}, {410, 252, asset::HELP_RING}};
+    case 3: return {{410, 252, asset::HELP_SPECIALS}};
+    case 4: return {{400, 152, asset::HELP_BUILD_A}, {447, 170, asset::HELP_BUILD_B}};
     case 6: return {{432, 171, asset::BLINK_OPEN}, {343, 319, asset::STAGE}, {439, 332, asset::FIGURE_POSE0}};
     default: return {};
     }

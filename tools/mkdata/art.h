@@ -19,7 +19,7 @@ Image row_delete(int frame);
 Image ring_delete(int frame);
 void draw_ring_delete(Image& img, int frame, float x, float y, float scale);
 
-// Help illustrations, by asset index 29..34.
+// Help illustrations, by asset index HELP_ROW to HELP_BUILD_B.
 Image help_picture(int index);
 
 Image play_screen();

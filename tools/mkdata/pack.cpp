@@ -22,13 +22,12 @@ std::string describe(const asset::Shape& s) {
 }
 
 art::Image picture(int index) {
-    if (index >= 0 && index <= 2) return art::figure(index);
-    if (index >= asset::ROW_DELETE_FIRST && index < asset::RING_DELETE_FIRST)
-        return art::row_delete(index - asset::ROW_DELETE_FIRST);
-    if (index >= asset::RING_DELETE_FIRST && index < asset::STONE_BASE)
-        return art::ring_delete(index - asset::RING_DELETE_FIRST);
-    if (index > asset::STONE_BASE && index <= asset::STONE_BASE + 9) return art::stone(index - asset::STONE_BASE);
-    if (index >= asset::HELP_ROW && index < asset::HELP_TITLE) return art::help_picture(index);
+    if (index >= asset::FIGURE_POSE0 && index <= asset::FIGURE_POSE2) return art::figure(index - asset::FIGURE_POSE0);
+    if (index >= asset::ROW_DELETE_1 && index <= asset::ROW_DELETE_8) return art::row_delete(index - asset::ROW_DELETE_1);
+    if (index >= asset::RING_DELETE_1 && index <= asset::RING_DELETE_4)
+        return art::ring_delete(index - asset::RING_DELETE_1);
+    if (index >= asset::STONE_RED && index <= asset::STONE_WHITE) return art::stone(1 + index - asset::STONE_RED);
+    if (index >= asset::HELP_ROW && index <= asset::HELP_BUILD_B) return art::help_picture(index);
     switch (index) {
     case asset::ALERT_BACKGROUND: return art::message_panel();
     case asset::PLAY_SCREEN: return art::play_screen();

@@ -55,13 +55,13 @@ void play_mock(BITMAP* sheet, DATAFILE* pack, int ox, int oy) {
             cell_position(col, n, x, y);
             const int type = 1 + (col * 5 + n * 3 + (col * n) % 4) % 9;
             if (col == 4 && n == 8)
-                sprite(sheet, pack, asset::ROW_DELETE_FIRST + 2, ox + x, oy + y);
+                sprite(sheet, pack, asset::ROW_DELETE_3, ox + x, oy + y);
             else if (col == 7 && n == 9)
-                sprite(sheet, pack, asset::RING_DELETE_FIRST + 1, ox + x, oy + y);
+                sprite(sheet, pack, asset::RING_DELETE_2, ox + x, oy + y);
             else
-                sprite(sheet, pack, asset::STONE_BASE + type, ox + x, oy + y);
+                sprite(sheet, pack, asset::stone_picture(type), ox + x, oy + y);
         }
-    for (int k = 0; k < 3; k++) sprite(sheet, pack, asset::STONE_BASE + 1 + k * 3, ox + 367, oy + 180 + 32 * k);
+    for (int k = 0; k < 3; k++) sprite(sheet, pack, asset::stone_picture(1 + k * 3), ox + 367, oy + 180 + 32 * k);
     const struct {
         int x, y;
         const char* text;
@@ -130,7 +130,7 @@ void intro_mock(BITMAP* sheet, DATAFILE* pack, int ox, int oy) {
 }
 
 void pictures(BITMAP* sheet, DATAFILE* pack, int ox, int oy) {
-    for (int i = 0; i < 9; i++) sprite(sheet, pack, asset::STONE_BASE + 1 + i, ox + 44 * i, oy);
+    for (int i = 0; i < 9; i++) sprite(sheet, pack, asset::stone_picture(1 + i), ox + 44 * i, oy);
     for (int i = 0; i < 8; i++) sprite(sheet, pack, asset::ROW_DELETE_FIRST + i, ox + 44 * i, oy + 40);
     for (int i = 0; i < 4; i++) sprite(sheet, pack, asset::RING_DELETE_FIRST + i, ox + 44 * i, oy + 80);
     rectfill(sheet, ox, oy + 120, ox + 400, oy + 290, makecol(221, 221, 221));
