@@ -268,8 +268,8 @@ void cell::shift(cell* f) {
 namespace {
 
 constexpr int MARK_NONE = 0, MARK_ROW = 1, MARK_RING = 2;
-// A row to the right needs two more columns: the cells of the last two
-// columns start none.
+// A row to the right needs two more columns, so none starts in the last
+// two: the row pass looks only left and up and down from their cells.
 const int LAST_CELL_WITH_RIGHT_ROWS = column_first_index(FIELD_COLUMNS - 2) - 1;
 
 bool fits_row(const cell* c, int type) {

@@ -58,12 +58,11 @@ control)
     want '^ Blocks of three stones fall into a board of 125 hexagonal cells'
     ;;
 lintian)
+    status=0
+    output=$(lintian --fail-on error,warning --tag-display-limit 0 "$deb" 2>&1) || status=$?
     # Lintian warns on its own when run as root; that line is no tag.
-    output=$(lintian --fail-on error,warning --tag-display-limit 0 "$deb" 2>&1 | grep -v 'running with root privileges') ||
-        true
-    echo "$output"
-    if grep -Eq '^[EW]: ' <<<"$output"; then fail "lintian reports errors or warnings"; fi
-    lintian --fail-on error,warning "$deb" >/dev/null 2>&1 || fail "lintian failed"
+    grep -v 'running with root privileges' <<<"$output" || true
+    if [ "$status" -ne 0 ] || grep -Eq '^[EW]: ' <<<"$output"; then fail "lintian reports errors or warnings"; fi
     ;;
 desktop)
     unpacked
