@@ -7,16 +7,17 @@
 // never by the tests:
 //
 //     build/bench/soak [games]      (200 games unless told)
-#include "keyboard_player.h"
-#include "play_session.h"
+#include "player.h"
 
 #include "harness/game.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -68,20 +69,23 @@ long open_files(pid_t pid) {
     return std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator());
 }
 
+std::unique_ptr<harness::Game> started_game(const harness::XServer& x, const harness::RunFolder& run) {
+    run.write(kPackName, good_pack_bytes());
+    return std::make_unique<harness::Game>(x, run, kGame);
+}
+
 class Soak {
 public:
-    Soak() : game_(start_at_main_menu(x_, run_, {}, 2s)) {}
+    Soak() : game_(started_game(x_, run_)) { to_main_menu(*game_, run_, 2s); }
 
     pid_t pid() const { return game_->pid(); }
 
-    // From the main menu back to it.
+    // From the main menu back to it, with the keyboard alone.
     void play_one_game() {
-        start_level_1(*game_);
+        choose_with_keys(*game_, kPlay);
+        close_announcement_of_level_1(*game_);
         drop_blocks();
-        game_->press_key("Escape");
-        game_->wait_for_screen([](const Image& shot) { return shows_message_box(shot, kGameAborted); },
-                               "the box of a game given up");
-        game_->press_key("Return");
+        give_up_level(*game_);
         game_->wait_for_screen(shows_main_menu, "the main menu after a game");
     }
 

@@ -112,6 +112,14 @@ void Game::press_button(int x, int y) const {
              std::to_string(kPointerPark.y)});
 }
 
+void Game::hold_button_and_move(int from_x, int from_y, int to_x, int to_y) const {
+    const std::string window = std::to_string(window_);
+    xdotool({"mousemove", "--window", window, std::to_string(from_x), std::to_string(from_y), "mousedown", "1",
+             "mousemove", "--window", window, std::to_string(to_x), std::to_string(to_y)});
+}
+
+void Game::release_button() const { xdotool({"mouseup", "1"}); }
+
 void Game::park_pointer() const {
     xdotool({"mousemove", "--window", std::to_string(window_), std::to_string(kPointerPark.x),
              std::to_string(kPointerPark.y)});

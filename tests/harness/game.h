@@ -70,6 +70,12 @@ public:
     void press_button(int x, int y) const;
     // Moves the pointer to kPointerPark, where it covers nothing a test reads.
     void park_pointer() const;
+    // A drag in two halves, so that a test can wait between them for what
+    // the held button does: the left button pressed at (from_x, from_y) and
+    // the pointer moved, still held, to (to_x, to_y); then the button let go
+    // where the pointer is.
+    void hold_button_and_move(int from_x, int from_y, int to_x, int to_y) const;
+    void release_button() const;
     // Presses the keys one after another in one go, as quickly as a player
     // taps them: a falling block takes them all before it falls a step.
     void press_keys(const std::vector<std::string>& keys) const;

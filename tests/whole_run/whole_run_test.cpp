@@ -4,9 +4,8 @@
 // level lost by drops, a level given up, and Quit.  In a QUARVELIN_SANITIZE
 // tree the game runs under AddressSanitizer, LeakSanitizer and UBSan; in a
 // normal tree under valgrind's memcheck.  Either way not one report may come.
-// Every screen is reached with the keyboard (keyboard_player.h).
-#include "keyboard_player.h"
-#include "play_session.h"
+// Every screen is reached with the keyboard (choose_with_keys in player.h).
+#include "game_test.h"
 
 #include <algorithm>
 #include <iostream>
@@ -20,7 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using harness::Image;
-namespace s = screens;
 
 // How fast the watched game runs, and so how long the run waits for it.
 struct Pace {
@@ -28,12 +26,16 @@ struct Pace {
     std::chrono::milliseconds intro_key_every, drop_key_every;
 };
 
+// Every screen is reached with the keyboard: a key waits in Allegro's
+// buffer until the slowed game reads it, where a click can come and go
+// between two looks at the mouse.
 class WholeRun : public GameTest<> {
 protected:
     void launch(const Pace& pace, harness::LaunchOptions options) {
         pace_ = pace;
         options.patience = pace.patience;
-        game_ = start_at_main_menu(x_, run_, options, pace.intro_key_every);
+        start(options);
+        window_tests::to_main_menu(game(), run_, pace.intro_key_every, patience_in_seconds());
     }
 
     // Everything the run goes through, back to the main menu after each.
@@ -44,69 +46,54 @@ protected:
         level_given_up();
     }
 
-    // Esc on the main menu; the exit code.
-    int quit() {
-        wait_for(shows_main_menu, "the main menu");
-        press("Escape");
-        return game_->wait_for_exit();
-    }
-
-    std::string error_output() const { return game_->error_output(); }
-
     // Once, however many checks failed.
     void show_error_output_if_failed() const {
-        if (HasFailure()) std::cout << "--- the game's error output ---\n" << error_output();
+        if (HasFailure()) std::cout << "--- the game's error output ---\n" << game().error_output();
     }
 
 private:
-    void press(const std::string& key) const { game_->press_key(key); }
-
-    Image wait_for(const std::function<bool(const Image&)>& shows, const std::string& what) const {
-        return game_->wait_for_screen(shows, what);
+    std::chrono::seconds patience_in_seconds() const {
+        return std::chrono::duration_cast<std::chrono::seconds>(pace_.patience);
     }
 
     // The sound effects slider one step down with the arrow key, which
     // plays the test sound, then Ok.
     void settings_with_a_slider_moved() const {
-        choose_from_main_menu(*game_, s::kSettings);
-        const Image opened = wait_for(s::shows_settings, "the settings");
+        choose_with_keys(game(), kSettings);
+        const Image opened = wait_for(shows_settings, "the settings");
         press("Tab");
         press("Left");
         wait_for(
             [&](const Image& shot) {
-                return count_differing_pixels(s::part_of(shot, s::kSfxSlider), s::part_of(opened, s::kSfxSlider)) >
-                       0;
+                return count_differing_pixels(part_of(shot, kSfxSlider), part_of(opened, kSfxSlider)) > 0;
             },
             "the sound effects slider moved");
-        choose_with_keys(*game_, 2, s::kSettingsOk, "Ok of the settings");
+        choose_with_keys(game(), 2, kSettingsOk, "Ok of the settings");
         wait_for(shows_main_menu, "the main menu after the settings");
     }
 
     // ">" is the third button of a page that has "<" and the second of the
     // first page; "Return" the second of the last page, whose ">" is off.
     void help_pages_one_to_six() const {
-        choose_from_main_menu(*game_, s::kHelp);
-        Image page = wait_for([](const Image& shot) { return s::shows_help(shot) && s::shows_pictures_of_page(shot, 1); },
-                              "help page 1");
-        for (int next = 2; next <= s::kHelpPages; next++) {
-            choose_with_keys(*game_, next == 2 ? 2 : 3, s::kNextPage,
-                             "\">\" of help page " + std::to_string(next - 1));
-            const Image before = s::part_of(page, s::kHelpPanel);
+        choose_with_keys(game(), kHelp);
+        Image page = wait_for(shows_first_help_page, "help page 1");
+        for (int next = 2; next <= kHelpPages; next++) {
+            choose_with_keys(game(), next == 2 ? 2 : 3, kNextPage, "\">\" of help page " + std::to_string(next - 1));
+            const Image before = part_of(page, kHelpPanel);
             page = wait_for(
                 [&](const Image& shot) {
-                    return s::shows_help(shot) && count_differing_pixels(s::part_of(shot, s::kHelpPanel), before) > 0 &&
-                           (!s::page_has_pictures(next) || s::shows_pictures_of_page(shot, next));
+                    return shows_help(shot) && count_differing_pixels(part_of(shot, kHelpPanel), before) > 0 &&
+                           (!page_has_pictures(next) || shows_pictures_of_page(shot, next));
                 },
                 "help page " + std::to_string(next));
         }
-        choose_with_keys(*game_, 2, s::kLeaveHelp, "Return of help page 6");
+        choose_with_keys(game(), 2, kLeaveHelp, "Return of help page 6");
         wait_for(shows_main_menu, "the main menu after the help");
     }
 
     void level_lost_by_drops() const {
-        start_level_1(*game_);
-        const auto limit = std::chrono::duration_cast<std::chrono::seconds>(pace_.patience);
-        press_until(*game_, run_, {kDropKey, pace_.drop_key_every, limit}, shows_message_panel, "a message box");
+        start_level_1_with_keys();
+        press_until({kDropKey, pace_.drop_key_every, patience_in_seconds()}, shows_message_panel, "a message box");
         wait_for([](const Image& shot) { return shows_box_heading(shot, "You got stucked!"); },
                  "the box of a game lost by drops");
         press("Return");
@@ -115,12 +102,14 @@ private:
     // Esc while the first block falls: the game forgets the keys pressed
     // for a block when the next one enters.
     void level_given_up() const {
-        start_level_1(*game_);
-        wait_for([](const Image& shot) { return counter_value(shot, kTimeCounter, 0, 200).has_value(); },
-                 "the time counter of level 1");
-        press("Escape");
-        wait_for([](const Image& shot) { return shows_message_box(shot, kGameAborted); }, "the box of a game given up");
-        press("Return");
+        start_level_1_with_keys();
+        wait_for_time_counter();
+        give_up_level();
+    }
+
+    void start_level_1_with_keys() const {
+        choose_with_keys(game(), kPlay);
+        close_announcement_of_level_1(game());
     }
 
     Pace pace_{};
@@ -132,8 +121,8 @@ private:
 TEST_F(WholeRun, UnderTheSanitizersWithoutAReport) {
     launch({60s, 2s, 300ms}, {});
     play_through();
-    EXPECT_EQ(quit(), 0);
-    const std::string errors = error_output();
+    EXPECT_EQ(quit_from_main_menu(), 0);
+    const std::string errors = game().error_output();
     for (const char* report : {"ERROR: AddressSanitizer", "runtime error:", "LeakSanitizer"})
         EXPECT_EQ(errors.find(report), std::string::npos) << "the game reported \"" << report << "\"";
     show_error_output_if_failed();
@@ -171,8 +160,8 @@ void show_summary(const std::string& errors) {
 TEST_F(WholeRun, UnderValgrindWithoutErrorsOrLeaks) {
     launch({120s, 5s, 1s}, kUnderValgrind);
     play_through();
-    EXPECT_EQ(quit(), 0);
-    const std::string errors = error_output();
+    EXPECT_EQ(quit_from_main_menu(), 0);
+    const std::string errors = game().error_output();
     show_summary(errors);
     const std::optional<long> error_count = summary_number(errors, "ERROR SUMMARY: ");
     EXPECT_TRUE(error_count.has_value()) << "no summary of valgrind in the game's error output";

@@ -108,14 +108,14 @@ class BadPackTest : public GameTest<::testing::TestWithParam<BadPack>> {};
 TEST_P(BadPackTest, MessageWaitsForAKeyThenTheGameEnds) {
     const BadPack& pack = GetParam();
     if (pack.bytes) run_.write(kPackName, pack.bytes());
-    start();
-    wait_for_bad_pack_message(*game_);
+    start_with_no_pack();
+    wait_for_bad_pack_message(game());
 
-    game_->press_key("space");
-    EXPECT_EQ(game_->wait_for_exit(), kExitBadPack);
+    press("space");
+    EXPECT_EQ(game().wait_for_exit(), kExitBadPack);
     expect_settings_saved(saved_settings());
     if (pack.named) {
-        EXPECT_NE(game_->error_output().find(pack.named), std::string::npos) << game_->error_output();
+        EXPECT_NE(game().error_output().find(pack.named), std::string::npos) << game().error_output();
     }
 }
 
@@ -136,11 +136,11 @@ INSTANTIATE_TEST_SUITE_P(
 using NoPack = GameTest<>;
 
 TEST_F(NoPack, CloseButtonEndsTheMessage) {
-    start();
-    wait_for_bad_pack_message(*game_);
+    start_with_no_pack();
+    wait_for_bad_pack_message(game());
 
-    game_->close();
-    EXPECT_EQ(game_->wait_for_exit(), kExitBadPack);
+    game().close();
+    EXPECT_EQ(game().wait_for_exit(), kExitBadPack);
     expect_settings_saved(saved_settings());
 }
 

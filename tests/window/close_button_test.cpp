@@ -2,8 +2,8 @@
 // The window's close button on each screen: it queues four Esc presses
 // and raises a flag; the game ends with code 0, writing allegro.cfg, once
 // the screen open at that moment gives control back to the main loop.
+#include "game_test.h"
 #include "lookout.h"
-#include "screen_test.h"
 #include "slow_machine.h"
 
 #include <optional>
@@ -11,15 +11,14 @@
 namespace window_tests {
 namespace {
 
-using namespace screens;
 using harness::Image;
 
-using CloseButton = ScreenTest<>;
+using CloseButton = GameTest<>;
 
 TEST_F(CloseButton, InTheMainMenuEndsTheGame) {
     start_at_main_menu();
-    game_->close();
-    EXPECT_EQ(game_->wait_for_exit(), 0);
+    game().close();
+    EXPECT_EQ(game().wait_for_exit(), 0);
     expect_saved_settings();
 }
 
@@ -33,20 +32,20 @@ struct SettingsState {
 
 void PrintTo(const SettingsState& c, std::ostream* out) { *out << c.name; }
 
-class CloseButtonInTheSettings : public ScreenTest<::testing::TestWithParam<SettingsState>> {};
+class CloseButtonInTheSettings : public GameTest<::testing::TestWithParam<SettingsState>> {};
 
 TEST_P(CloseButtonInTheSettings, EndsTheGameAsCancelWould) {
     start_at_main_menu();
-    click(menu_button(kSettings));
-    wait_for(shows_settings, "the settings");
+    choose(kSettings);
+    wait_for_dialog(shows_settings, "the settings");
     if (GetParam().key_field_focused) {
         click(kLeftField);
         press("a");
-        wait_for([](const Image& shot) { return field_shows(shot, kLeftField, "a"); },
-                 "\"a\" in the left key field");
+        wait_for_dialog([](const Image& shot) { return field_shows(shot, kLeftField, "a"); },
+                        "\"a\" in the left key field");
     }
-    game_->close();
-    EXPECT_EQ(game_->wait_for_exit(), 0);
+    game().close();
+    EXPECT_EQ(game().wait_for_exit(), 0);
     expect_saved_settings();
 }
 
@@ -62,19 +61,18 @@ INSTANTIATE_TEST_SUITE_P(, CloseButtonInTheSettings,
 // Return: every Esc before it was handled, and the help is still open.
 TEST_F(CloseButton, InTheHelpEndsTheGameOnceThePlayerLeavesIt) {
     start_at_main_menu();
-    click(menu_button(kHelp));
-    wait_for([](const Image& shot) { return shows_help(shot) && shows_pictures_of_page(shot, 1); },
-             "help page 1");
-    game_->close();
+    choose(kHelp);
+    wait_for_dialog(shows_first_help_page, "help page 1");
+    game().close();
     press("Tab");
-    wait_for(
+    wait_for_dialog(
         [](const Image& shot) {
             return shows_pictures_of_page(shot, 1) && shows_focus_lines(shot, kLeaveHelp);
         },
         "help page 1 still open, the focus on Return");
 
     click(kLeaveHelp);
-    EXPECT_EQ(game_->wait_for_exit(), 0);
+    EXPECT_EQ(game().wait_for_exit(), 0);
     expect_saved_settings();
 }
 
@@ -88,18 +86,18 @@ struct IntroMoment {
 
 void PrintTo(const IntroMoment& c, std::ostream* out) { *out << c.name; }
 
-class CloseButtonInTheIntro : public ScreenTest<::testing::TestWithParam<IntroMoment>> {};
+class CloseButtonInTheIntro : public GameTest<::testing::TestWithParam<IntroMoment>> {};
 
 TEST_P(CloseButtonInTheIntro, EndsTheGameWithoutTheMenu) {
     const IntroMoment& moment = GetParam();
     std::optional<SlowMachine> slow;
     if (moment.on_a_slow_machine) slow.emplace(kGame);
     Lookout lookout(x_.display_name(), {shows_main_menu, {}, "space"});
-    start_game();
-    wait_for_intro(moment.shows, moment.what);
-    game_->close();
+    start();
+    wait_for(moment.shows, moment.what);
+    game().close();
     slow.reset();
-    EXPECT_EQ(game_->wait_for_exit(), 0);
+    EXPECT_EQ(game().wait_for_exit(), 0);
     EXPECT_TRUE(lookout.stop().empty()) << "the main menu showed";
     expect_saved_settings();
 }

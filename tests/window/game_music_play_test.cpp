@@ -4,7 +4,7 @@
 // silence, so 7 is the quietest volume at which the music can be heard.
 // The software MIDI player renders it even when the player's ~/.allegrorc,
 // left by another game, names a raw MIDI port as the MIDI driver.
-#include "play_session.h"
+#include "game_test.h"
 #include "sound_watch.h"
 
 namespace window_tests {
@@ -19,14 +19,14 @@ struct MusicVolume {
 
 void PrintTo(const MusicVolume& c, std::ostream* out) { *out << "music_vol = " << c.music_vol; }
 
-class GameMusic : public PlayTest<::testing::TestWithParam<MusicVolume>> {};
+class GameMusic : public GameTest<::testing::TestWithParam<MusicVolume>> {};
 
 // The start of level 1, before the first block lands: no sound effect plays,
 // so whatever is heard is the music.  Silence is three seconds of it.
 TEST_P(GameMusic, PlaysDuringALevelOnlyAboveVolume5) {
     run_.write(kSettingsName, "[SOUND]\nmusic_vol = " + std::to_string(GetParam().music_vol) + "\n");
     if (*GetParam().allegrorc) run_.write("home/.allegrorc", GetParam().allegrorc);
-    launch();
+    start_at_main_menu();
     start_level_1();
     wait_for_time_counter();
     SoundWatch sound(run_.audio_capture());
@@ -36,10 +36,8 @@ TEST_P(GameMusic, PlaysDuringALevelOnlyAboveVolume5) {
         EXPECT_GT(heard.loudest, kSilenceTolerance) << "no music";
     else
         EXPECT_LE(heard.loudest, kSilenceTolerance) << "music at a volume that turns it off";
-    game().press_key("Escape");
-    wait_for_box({"Game aborted!", "", "", ""});
-    game().press_key("Return");
-    EXPECT_EQ(quit_from_menu(), 0);
+    give_up_level();
+    EXPECT_EQ(quit_from_main_menu(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(, GameMusic,

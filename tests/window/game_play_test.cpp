@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Games played through the window: the announcement of level 1, the ways a
 // game ends early, the game log they leave, the close button.
-#include "play_session.h"
+#include "game_test.h"
 #include "sound_watch.h"
 
 #include <sys/stat.h>
@@ -15,8 +15,6 @@ namespace {
 using namespace std::chrono_literals;
 using Lines = std::vector<std::string>;
 
-const MessageBox kGameAborted{"Game aborted!", "", "", ""};
-
 // The pixels that differ between two screens outside `area` and outside
 // what the parked pointer can cover.
 std::vector<std::string> differences_around(const harness::Image& a, const harness::Image& b, const Area& area) {
@@ -24,8 +22,7 @@ std::vector<std::string> differences_around(const harness::Image& a, const harne
     std::vector<std::string> found;
     for (int y = 0; y < a.height(); y++)
         for (int x = 0; x < a.width(); x++) {
-            const bool in_area = x >= area.x && y >= area.y && x < area.x + area.w && y < area.y + area.h;
-            if (!in_area && !pointer.contains(x, y) && a.at(x, y) != b.at(x, y))
+            if (!area.contains(x, y) && !pointer.contains(x, y) && a.at(x, y) != b.at(x, y))
                 found.push_back("(" + std::to_string(x) + ", " + std::to_string(y) + ")");
         }
     return found;
@@ -51,14 +48,13 @@ struct BoxClosing {
 
 void PrintTo(const BoxClosing& c, std::ostream* out) { *out << c.name; }
 
-class AnnouncementOfLevel1 : public PlayTest<::testing::TestWithParam<BoxClosing>> {};
+class AnnouncementOfLevel1 : public GameTest<::testing::TestWithParam<BoxClosing>> {};
 
 // The level's seconds are set when its announcement closes: three seconds
 // with the box open cost nothing.
 TEST_P(AnnouncementOfLevel1, ShowsOverTheMenuAndTheLevelStartsOnlyWhenItCloses) {
-    launch();
-    const harness::Image menu = to_main_menu();
-    choose_play();
+    const harness::Image menu = start_at_main_menu();
+    choose(kPlay);
     const harness::Image box = wait_for_box(kLevel1Announcement);
     const std::vector<std::string> changed = differences_around(menu, box, kMessagePanel);
     EXPECT_TRUE(changed.empty()) << "the menu around the box changed at " << ::testing::PrintToString(changed);
@@ -77,28 +73,28 @@ TEST_P(AnnouncementOfLevel1, ShowsOverTheMenuAndTheLevelStartsOnlyWhenItCloses) 
         << " s since it closed)";
     EXPECT_LE(seconds, 120);
     EXPECT_TRUE(counter_shows(play, kScoreCounter, 0));
-    game().wait_for_screen(shows_only_a_block_entering, "the first block at the top of the middle column");
+    wait_for(shows_only_a_block_entering, "the first block at the top of the middle column");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     , AnnouncementOfLevel1,
     ::testing::Values(BoxClosing{"Enter", [](const harness::Game& g) { g.press_key("Return"); }},
                       BoxClosing{"Esc", [](const harness::Game& g) { g.press_key("Escape"); }},
-                      BoxClosing{"OkButton", [](const harness::Game& g) { g.press_button(kOkButtonX, kOkButtonY); }}),
+                      BoxClosing{"OkButton", [](const harness::Game& g) { click(g, kOkButton); }}),
     [](const ::testing::TestParamInfo<BoxClosing>& info) { return std::string(info.param.name); });
 
-using GamePlay = PlayTest<>;
+using GamePlay = GameTest<>;
 
 // Music plays at the default volume until the player gives up.
 TEST_F(GamePlay, EscGivesUpTheGameAndStopsTheMusic) {
-    launch();
+    start_at_main_menu();
     start_level_1();
     wait_for_time_counter();
     SoundWatch sound(run_.audio_capture());
     const Heard during_level = sound.wait_for_sound();  // the first block lands after 8 s: no sound effect yet
     EXPECT_GT(during_level.loudest, kSilenceTolerance) << "no music during the level";
 
-    game().press_key("Escape");
+    press("Escape");
     wait_for_box(kGameAborted);
     // What was mixed before the music stopped, and the last notes fading.
     sound.restart();
@@ -108,19 +104,19 @@ TEST_F(GamePlay, EscGivesUpTheGameAndStopsTheMusic) {
     const Heard after_giving_up = sound.since_start();
     EXPECT_LE(after_giving_up.loudest, kSilenceTolerance) << "the music goes on after the game was given up";
 
-    game().press_key("Return");
-    EXPECT_EQ(quit_from_menu(), 0);
+    press("Return");
+    EXPECT_EQ(quit_from_main_menu(), 0);
     EXPECT_EQ(log_lines(), (Lines{"Level 1", "Points at end: 0", "Game aborted!", "End of game!", ""}));
 }
 
 // Every block dropped lands in the middle column until the next one cannot
 // enter the board.
 TEST_F(GamePlay, BlocksDroppedIntoTheMiddleEndTheGameWhenTheEntryIsTaken) {
-    launch();
+    start_at_main_menu();
     start_level_1();
     const int score = lose_level({kDropKey, 300ms, 90s}, "You got stucked!", "You completed 0 levels");
-    game().press_key("Return");
-    EXPECT_EQ(quit_from_menu(), 0);
+    press("Return");
+    EXPECT_EQ(quit_from_main_menu(), 0);
     EXPECT_EQ(log_lines(), (Lines{"Level 1", "Points at end: " + std::to_string(score), "You got stucked!",
                                   "End of game!", ""}));
 }
@@ -128,19 +124,16 @@ TEST_F(GamePlay, BlocksDroppedIntoTheMiddleEndTheGameWhenTheEntryIsTaken) {
 // The log is opened for appending: what earlier games wrote stays.
 TEST_F(GamePlay, EveryGameAppendsItsOwnBlockToTheLog) {
     run_.write(kLogName, "An earlier game\n\n");
-    launch();
-    to_main_menu();
+    start_at_main_menu();
     for (int round = 0; round < 2; round++) {
         wait_for_main_menu();
-        choose_play();
+        choose(kPlay);
         wait_for_box(kLevel1Announcement);
-        game().press_key("Escape");  // closes the announcement; the level starts
+        press("Escape");  // closes the announcement; the level starts
         wait_for_time_counter();
-        game().press_key("Escape");  // gives up
-        wait_for_box(kGameAborted);
-        game().press_key("Return");
+        give_up_level();
     }
-    EXPECT_EQ(quit_from_menu(), 0);
+    EXPECT_EQ(quit_from_main_menu(), 0);
     const Lines game = {"Level 1", "Points at end: 0", "Game aborted!", "End of game!", ""};
     Lines expected = {"An earlier game", ""};
     expected.insert(expected.end(), game.begin(), game.end());
@@ -176,18 +169,18 @@ private:
 TEST_F(GamePlay, AGameIsPlayedToItsEndWhenTheLogCannotBeWritten) {
     put_good_pack();
     ReadOnlyFolder read_only(run_);
-    launch(read_only.launch_options());
+    start_at_main_menu(read_only.launch_options());
     start_level_1();
-    press_until(game(), run_, {kDropKey, 300ms, 90s}, shows_message_panel, "a message box");
+    press_until({kDropKey, 300ms, 90s}, shows_message_panel, "a message box");
     std::optional<int> score;
-    game().wait_for_screen(
+    wait_for(
         [&](const harness::Image& shot) {
             score = counter_value(shot, kScoreCounter, 0, 300);
             return score && shows_message_box(shot, loss_box("You got stucked!", "You completed 0 levels", *score));
         },
         "the whole box of a game lost with the score of the score counter");
-    game().press_key("Return");
-    EXPECT_EQ(quit_from_menu(), 0);
+    press("Return");
+    EXPECT_EQ(quit_from_main_menu(), 0);
     EXPECT_FALSE(run_.exists(kLogName)) << "the folder was not read-only for the game";
 }
 
@@ -206,7 +199,7 @@ protected:
 };
 
 TEST_F(CloseButtonInAGame, DuringALevelEndsTheGameWithoutABox) {
-    launch();
+    start_at_main_menu();
     start_level_1();
     wait_for_time_counter();
     expect_closed_cleanly();
@@ -214,19 +207,18 @@ TEST_F(CloseButtonInAGame, DuringALevelEndsTheGameWithoutABox) {
 
 // The pause box closes, and the level ends as it does without the pause.
 TEST_F(CloseButtonInAGame, DuringAPauseEndsTheGameWithoutABox) {
-    launch();
+    start_at_main_menu();
     start_level_1();
     wait_for_time_counter();
-    game().press_key("p");
+    press("p");
     wait_for_box(kPausedBox);
     expect_closed_cleanly();
 }
 
 // The box closes, and the level it announced ends as soon as it starts.
 TEST_F(CloseButtonInAGame, DuringTheAnnouncementEndsTheGameBeforeTheLevel) {
-    launch();
-    to_main_menu();
-    choose_play();
+    start_at_main_menu();
+    choose(kPlay);
     wait_for_box(kLevel1Announcement);
     expect_closed_cleanly();
 }

@@ -1,27 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The six help pages: paged with "<" and ">", greyed where there is no
 // page further; Esc shows the same page again, Return leads to the menu.
-#include "screen_test.h"
+#include "game_test.h"
 
 #include <array>
 
 namespace window_tests {
 namespace {
 
-using namespace screens;
 using harness::Image;
 
-class Help : public ScreenTest<> {
+class Help : public GameTest<> {
 protected:
     Image open_help() {
         start_at_main_menu();
-        click(menu_button(kHelp));
+        choose(kHelp);
         return wait_for_page(1, "help page 1");
     }
 
     // Waits for help page `page` drawn to the end, accepted by `also` too.
-    Image wait_for_page(int page, const std::string& what, const Shows& also = {}) {
-        return wait_for(
+    Image wait_for_page(int page, const std::string& what, const Recogniser& also = {}) {
+        return wait_for_dialog(
             [&](const Image& shot) {
                 return shows_help(shot) && shows_end_of_help_page(shot, page) && (!also || also(shot));
             },
@@ -94,7 +93,7 @@ TEST_F(Help, EscapeShowsTheSamePageAgain) {
     press("Tab");
     // The wait fails when the page shown again is not the first one; it
     // waits for the panel to be whole, as the pages' waits do.
-    wait_for(
+    wait_for_dialog(
         [&](const Image& shot) {
             return shows_help(shot) && shows_focus_lines(shot, kLeaveHelp) && same_panel(shot, first);
         },

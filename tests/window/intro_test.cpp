@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The intro: the name revealed on black, the blinking eyes, the figure on
 // its stage; a key ends it early, and that key never reaches the menu.
+#include "game_test.h"
 #include "lookout.h"
-#include "screen_test.h"
 #include "slow_machine.h"
 
 #include <algorithm>
@@ -13,7 +13,6 @@
 namespace window_tests {
 namespace {
 
-using namespace screens;
 using harness::Image;
 
 // The columns of the reveal area that show anything, in window x.
@@ -47,13 +46,13 @@ bool seen_on_the_way_to_the_main_menu(const harness::Game& game,
     return seen;
 }
 
-using Intro = ScreenTest<>;
+using Intro = GameTest<>;
 
 TEST_F(Intro, RevealsTheNameFromItsMiddleThenWaitsOnItsLastPicture) {
     SlowMachine slow(kGame);
     Lookout lookout(x_.display_name(), {shows_reveal_under_way, {}, "space"});
-    start_game();
-    wait_for_intro(shows_blink_or_stage, "the eyes after the reveal");
+    start();
+    wait_for(shows_blink_or_stage, "the eyes after the reveal");
     slow.end();
     const std::vector<Image> reveal = lookout.stop();
 
@@ -70,26 +69,26 @@ TEST_F(Intro, RevealsTheNameFromItsMiddleThenWaitsOnItsLastPicture) {
         widest = std::max(widest, span.width());
     }
 
-    wait_for_intro([](const Image& shot) { return shows_figure_in_the_middle(shot, asset::FIGURE_POSE2); },
+    wait_for([](const Image& shot) { return shows_figure_in_the_middle(shot, asset::FIGURE_POSE2); },
                    "the figure cheering in the middle of the stage");
-    wait_for_intro(shows_intro_end, "the intro's last picture: the eyes open, the figure standing on the stage");
+    wait_for(shows_intro_end, "the intro's last picture: the eyes open, the figure standing on the stage");
     // Nothing moves on without a key.
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    EXPECT_TRUE(shows_intro_end(game_->screenshot()));
+    EXPECT_TRUE(shows_intro_end(game().screenshot()));
 
     // Esc ends the intro; the menu stays open, so Esc did not reach it.
     press("Escape");
-    wait_for(shows_main_menu, "the main menu");
-    click(menu_button(kSettings));
-    wait_for(shows_settings, "the settings, opened from the main menu");
+    wait_for_main_menu();
+    choose(kSettings);
+    wait_for_dialog(shows_settings, "the settings, opened from the main menu");
     EXPECT_EQ(quit_with_close_button(), 0);
 }
 
 TEST_F(Intro, EscapeDuringTheRevealEndsItWithoutEyesOrStage) {
     SlowMachine slow(kGame);
     Lookout lookout(x_.display_name(), {shows_intro_picture, shows_reveal_under_way, "Escape"});
-    start_game();
-    const bool seen = seen_on_the_way_to_the_main_menu(*game_, shows_blink_or_stage);
+    start();
+    const bool seen = seen_on_the_way_to_the_main_menu(game(), shows_blink_or_stage);
     slow.end();
     const std::vector<Image> intro = lookout.stop();
     ASSERT_TRUE(lookout.pressed()) << "the reveal was never seen";
@@ -100,8 +99,8 @@ TEST_F(Intro, EscapeDuringTheRevealEndsItWithoutEyesOrStage) {
     // The reveal stopped on the way: the name was never seen whole.
     EXPECT_LT(lit_span(intro.back()).width(), kRevealArea.w * 3 / 4);
 
-    click(menu_button(kSettings));
-    wait_for(shows_settings, "the settings, opened from the main menu");
+    choose(kSettings);
+    wait_for_dialog(shows_settings, "the settings, opened from the main menu");
     EXPECT_EQ(quit_with_close_button(), 0);
 }
 
@@ -111,8 +110,8 @@ TEST_F(Intro, KeyHeldFromTheStartEndsItBeforeAnythingShows) {
     SlowMachine slow(kGame);
     KeyHeldFromTheStart held(x_.display_name(), "a");
     Lookout lookout(x_.display_name(), {shows_intro_picture, {}, "space"});
-    start_game();
-    const bool seen = seen_on_the_way_to_the_main_menu(*game_, shows_intro_picture);
+    start();
+    const bool seen = seen_on_the_way_to_the_main_menu(game(), shows_intro_picture);
     held.release();
     slow.end();
     const std::vector<Image> intro_pictures = lookout.stop();

@@ -3,7 +3,7 @@
 // of an install staged in a folder (DESTDIR), in a private HOME.  It keeps
 // the game log in the data folder and the settings in the config folder,
 // both private to the player.
-#include "play_session.h"
+#include "game_test.h"
 #include "sound_watch.h"
 #include "unusable_display.h"
 
@@ -21,7 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-const MessageBox kGameAborted{"Game aborted!", "", "", ""};
 // A game's lines in the log, which ends each game with an empty line.
 const Lines kAbortedGameLog = {"Level 1", "Points at end: 0", "Game aborted!", "End of game!", ""};
 
@@ -40,7 +39,7 @@ std::string link_target(const std::string& path) {
     return error ? "(no link)" : target.string();
 }
 
-class Launcher : public PlayTest<> {
+class Launcher : public GameTest<> {
 protected:
     // One install for the whole suite, as `cmake --install` stages it.
     static void SetUpTestSuite() {
@@ -56,8 +55,9 @@ protected:
     std::string data_folder() const { return run_.home() + "/.local/share/quarvelin"; }
     std::string config_folder() const { return run_.home() + "/.config/quarvelin"; }
 
-    void launch_installed() {
+    void start_installed_at_main_menu() {
         game_ = std::make_unique<harness::Game>(x_, run_, installed("games/quarvelin"), kNoXdgFolders);
+        to_main_menu();
     }
 
     // A level started and given up with Esc; the music is listened for
@@ -67,10 +67,8 @@ protected:
         wait_for_time_counter();
         SoundWatch sound(run_.audio_capture());
         const Heard heard = sound.wait_for_sound();
-        game().press_key("Escape");
-        wait_for_box(kGameAborted);
-        game().press_key("Return");
-        EXPECT_EQ(quit_from_menu(), 0);
+        give_up_level();
+        EXPECT_EQ(quit_from_main_menu(), 0);
         return heard;
     }
 
@@ -85,7 +83,7 @@ protected:
 std::unique_ptr<harness::RunFolder> Launcher::stage_;
 
 TEST_F(Launcher, KeepsTheLogAndTheSettingsInThePlayersFoldersFromOneStartToTheNext) {
-    launch_installed();
+    start_installed_at_main_menu();
     EXPECT_GT(play_and_give_up().loudest, kSilenceTolerance) << "no music in the installed game";
 
     for (const std::string folder : {"/.local", "/.local/share", "/.local/share/quarvelin", "/.config",
@@ -99,7 +97,7 @@ TEST_F(Launcher, KeepsTheLogAndTheSettingsInThePlayersFoldersFromOneStartToTheNe
 
     // A setting changed between starts is read through the link and kept.
     harness::write_file(config_folder() + "/" + kSettingsName, "[SOUND]\nmusic_vol = 7\n");
-    launch_installed();
+    start_installed_at_main_menu();
     EXPECT_GT(play_and_give_up().loudest, kSilenceTolerance) << "no music at volume 7";
     EXPECT_EQ(settings_in_config_folder().value("SOUND", "music_vol"), "7");
     Lines both_games = kAbortedGameLog;

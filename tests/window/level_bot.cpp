@@ -3,7 +3,7 @@
 // game's own cells and passes, one block ahead, and the keys to press.
 #include "level_bot.h"
 
-#include "play_session.h"
+#include "player.h"
 
 #include "classes.h"
 

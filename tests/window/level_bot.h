@@ -8,7 +8,7 @@
 #define QUARVELIN_WINDOW_LEVEL_BOT_H
 
 #include "harness/game.h"
-#include "play_screens.h"
+#include "screens.h"
 
 #include <array>
 #include <functional>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A level played to its end: its time run out, or its stones collected by
 // a bot that reads the board off the screen.
+#include "game_test.h"
 #include "level_bot.h"
-#include "play_session.h"
 
 namespace window_tests {
 namespace {
@@ -10,17 +10,17 @@ namespace {
 using namespace std::chrono_literals;
 using Lines = std::vector<std::string>;
 
-using LevelEnd = PlayTest<>;
+using LevelEnd = GameTest<>;
 
 // A block pushed against the wall does not fall while the pushes go on, so
 // the board never fills and level 1's 120 seconds run out.
 TEST_F(LevelEnd, TimeRunsOutWhileTheBlockIsHeldAgainstTheWall) {
-    launch();
+    start_at_main_menu();
     start_level_1();
     const int score = lose_level({kLeftKey, 250ms, 150s}, "You're out of time!", "You completed 0 levels");
     EXPECT_TRUE(counter_shows(game().screenshot(), kTimeCounter, 0));
-    game().press_key("Return");
-    EXPECT_EQ(quit_from_menu(), 0);
+    press("Return");
+    EXPECT_EQ(quit_from_main_menu(), 0);
     EXPECT_EQ(log_lines(), (Lines{"Level 1", "Points at end: " + std::to_string(score), "You're out of time!",
                                   "End of game!", ""}));
 }
@@ -33,7 +33,7 @@ const harness::LaunchOptions kFixedClock{{"faketime", "-f", "@2026-01-01 00:00:0
 // counter shows at the end, and the level's 1000 points come after its box.
 // Level 2, filled by drops, is then lost with the score of both.
 TEST_F(LevelEnd, CompletedLevelEarnsItsBonusesAndLeadsToTheNext) {
-    launch(kFixedClock);
+    start_at_main_menu(kFixedClock);
     start_level_1();
     LevelBot bot(game());
     const harness::Image done = bot.play_until(
@@ -48,17 +48,17 @@ TEST_F(LevelEnd, CompletedLevelEarnsItsBonusesAndLeadsToTheNext) {
     ASSERT_TRUE(level_1_points);
     EXPECT_TRUE(counter_shows(done, kScoreCounter, *level_1_points));
 
-    game().press_key("Return");
+    press("Return");
     wait_for_box({"Prepare for level 2", "5 different stones", "", ""});
-    game().press_key("Return");
+    press("Return");
     const int level_2_start = *level_1_points + bonus + 1000;
-    game().wait_for_screen([&](const harness::Image& shot) { return counter_shows(shot, kScoreCounter, level_2_start); },
+    wait_for([&](const harness::Image& shot) { return counter_shows(shot, kScoreCounter, level_2_start); },
                            "the score " + std::to_string(level_2_start) + " at the start of level 2");
 
     const int score = lose_level({kDropKey, 300ms, 90s}, "You got stucked!", "You completed 1 level");
     EXPECT_GE(score, level_2_start);
-    game().press_key("Return");
-    EXPECT_EQ(quit_from_menu(), 0);
+    press("Return");
+    EXPECT_EQ(quit_from_main_menu(), 0);
     EXPECT_EQ(log_lines(), (Lines{"Level 1", "Points at end: " + std::to_string(*level_1_points), "Level 2",
                                   "Points at end: " + std::to_string(score), "You got stucked!", "End of game!", ""}));
     RecordProperty("blocks_to_complete_level_1", bot.blocks_placed());

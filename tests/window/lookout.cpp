@@ -9,7 +9,7 @@
 #include <chrono>
 #include <stdexcept>
 
-namespace window_tests::screens {
+namespace window_tests {
 
 namespace {
 
@@ -125,4 +125,4 @@ void Lookout::watch() {
     }
 }
 
-}  // namespace window_tests::screens
+}  // namespace window_tests

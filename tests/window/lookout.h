@@ -27,7 +27,7 @@
 
 struct _XDisplay;
 
-namespace window_tests::screens {
+namespace window_tests {
 
 // A connection for sending one key to windows, which also learns of the
 // next window mapped on the screen.
@@ -105,6 +105,6 @@ private:
     std::thread thread_;
 };
 
-}  // namespace window_tests::screens
+}  // namespace window_tests
 
 #endif

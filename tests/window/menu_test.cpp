@@ -2,12 +2,11 @@
 // The main menu: each of its six buttons, clicked where it is drawn, opens
 // its screen, and the player comes back to the menu; Quit and Esc end the
 // game.
-#include "screen_test.h"
+#include "game_test.h"
 
 namespace window_tests {
 namespace {
 
-using namespace screens;
 using harness::Image;
 
 enum class WayBack { kButton, kAlertOk, kCloseButton };
@@ -23,27 +22,27 @@ struct MenuChoice {
 
 void PrintTo(const MenuChoice& c, std::ostream* out) { *out << c.name; }
 
-bool shows_first_help_page(const Image& shot) { return shows_help(shot) && shows_pictures_of_page(shot, 1); }
+bool shows_level_1_announcement(const Image& shot) { return shows_message_box(shot, kLevel1Announcement); }
 
-class MenuButtons : public ScreenTest<::testing::TestWithParam<MenuChoice>> {};
+class MenuButtons : public GameTest<::testing::TestWithParam<MenuChoice>> {};
 
 TEST_P(MenuButtons, OpenTheirScreenAndLeadBack) {
     const MenuChoice& choice = GetParam();
     start_at_main_menu();
-    click(menu_button(choice.button));
-    const Image opened = wait_for(choice.opens, choice.what);
+    choose(choice.button);
+    const Image opened = wait_for_dialog(choice.opens, choice.what);
 
     switch (choice.way_back) {
     case WayBack::kButton: click(choice.back_button); break;
     case WayBack::kAlertOk: {
         const std::vector<Point> oks = ok_labels(opened);
         ASSERT_EQ(oks.size(), 1u) << "the box should have one Ok button";
-        click(oks.front().x, oks.front().y);
+        click(oks.front());
         break;
     }
     case WayBack::kCloseButton:
-        game_->close();
-        EXPECT_EQ(game_->wait_for_exit(), 0);
+        game().close();
+        EXPECT_EQ(game().wait_for_exit(), 0);
         return;
     }
     EXPECT_EQ(quit_from_main_menu(), 0);
@@ -68,15 +67,15 @@ struct Leaving {
 
 void PrintTo(const Leaving& c, std::ostream* out) { *out << c.name; }
 
-class LeavingTheMenu : public ScreenTest<::testing::TestWithParam<Leaving>> {};
+class LeavingTheMenu : public GameTest<::testing::TestWithParam<Leaving>> {};
 
 TEST_P(LeavingTheMenu, EndsTheGameAndSavesTheSettings) {
     start_at_main_menu();
     if (GetParam().by_quit_button)
-        click(menu_button(kQuit));
+        choose(kQuit);
     else
         press("Escape");
-    EXPECT_EQ(game_->wait_for_exit(), 0);
+    EXPECT_EQ(game().wait_for_exit(), 0);
     expect_saved_settings();
 }
 

@@ -2,7 +2,7 @@
 // A level paused by P, by the Pause key, or by the window losing the
 // keyboard focus: the clocks stand still, the music is silent and the board
 // is hidden behind the "Paused" box until the player presses Ok.
-#include "play_session.h"
+#include "game_test.h"
 #include "sound_watch.h"
 
 #include <optional>
@@ -46,12 +46,12 @@ struct Pausing {
 
 void PrintTo(const Pausing& c, std::ostream* out) { *out << c.name; }
 
-class Pause : public PlayTest<::testing::TestWithParam<Pausing>> {
+class Pause : public GameTest<::testing::TestWithParam<Pausing>> {
 protected:
     void pause() {
         switch (GetParam().by) {
-        case PauseBy::kPKey: game().press_key("p"); break;
-        case PauseBy::kPauseKey: game().press_key("Pause"); break;
+        case PauseBy::kPKey: press("p"); break;
+        case PauseBy::kPauseKey: press("Pause"); break;
         case PauseBy::kFocusLoss: game().lose_focus(); break;
         }
     }
@@ -63,13 +63,13 @@ protected:
 constexpr int kPauseSeconds = 5;
 
 TEST_P(Pause, StopsTheClocksAndTheMusicAndHidesTheBoardUntilOk) {
-    launch();
+    start_at_main_menu();
     start_level_1();
     wait_for_time_counter();
     // A first block put in a column beside the box, so that the box cannot
     // hide it: the board must.
-    game().press_keys({kLeftKey, kLeftKey, kLeftKey, kDropKey});
-    const Image before = game().wait_for_screen(
+    press_keys({kLeftKey, kLeftKey, kLeftKey, kDropKey});
+    const Image before = wait_for(
         [](const Image& shot) {
             const BoardPicture board = read_board(shot);
             return board.readable() && column_has_stones(board, kColumnOfTheFirstBlock) && block_top(board);
@@ -95,8 +95,8 @@ TEST_P(Pause, StopsTheClocksAndTheMusicAndHidesTheBoardUntilOk) {
     EXPECT_TRUE(shows_message_box(still_paused, kPausedBox)) << "the pause ended by itself";
     EXPECT_EQ(time_shown(still_paused), seconds) << "the seconds ran during the pause";
 
-    game().press_key("Return");
-    const Image after = game().wait_for_screen(
+    press("Return");
+    const Image after = wait_for(
         [](const Image& shot) {
             const BoardPicture board = read_board(shot);
             return !shows_message_panel(shot) && board.readable() && block_top(board);
@@ -108,10 +108,8 @@ TEST_P(Pause, StopsTheClocksAndTheMusicAndHidesTheBoardUntilOk) {
     sound.restart();
     EXPECT_GT(sound.wait_for_sound().loudest, kSilenceTolerance) << "no music after the pause";
 
-    game().press_key("Escape");
-    wait_for_box({"Game aborted!", "", "", ""});
-    game().press_key("Return");
-    EXPECT_EQ(quit_from_menu(), 0);
+    give_up_level();
+    EXPECT_EQ(quit_from_main_menu(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(, Pause,
@@ -121,26 +119,24 @@ INSTANTIATE_TEST_SUITE_P(, Pause,
 
 // The game keys come first: P set as the key that moves the block left
 // moves it, and nothing pauses.
-using PauseKeyTaken = PlayTest<>;
+using PauseKeyTaken = GameTest<>;
 
 TEST_F(PauseKeyTaken, PSetAsAGameKeyMovesTheBlock) {
     constexpr int kAllegroKeyP = 16;
     run_.write(kSettingsName, "[CONTROLS]\nleft_key = " + std::to_string(kAllegroKeyP) + "\n");
-    launch();
+    start_at_main_menu();
     start_level_1();
     wait_for_time_counter();
-    game().press_key("p");
-    const Image moved = game().wait_for_screen(
+    press("p");
+    const Image moved = wait_for(
         [](const Image& shot) {
             const BoardPicture board = read_board(shot);
             return board.readable() && column_has_stones(board, kMiddleColumn - 1);
         },
         "the block moved one column left");
     EXPECT_FALSE(shows_message_panel(moved));
-    game().press_key("Escape");
-    wait_for_box({"Game aborted!", "", "", ""});
-    game().press_key("Return");
-    EXPECT_EQ(quit_from_menu(), 0);
+    give_up_level();
+    EXPECT_EQ(quit_from_main_menu(), 0);
 }
 
 }  // namespace

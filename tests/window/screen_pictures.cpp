@@ -14,7 +14,7 @@
 #include <memory>
 #include <stdexcept>
 
-namespace window_tests::screens {
+namespace window_tests {
 
 namespace {
 
@@ -206,4 +206,4 @@ double brightness_spread(const Image& shot, const Area& area) {
     return std::sqrt(std::max(0.0, sum_of_squares / n - mean * mean));
 }
 
-}  // namespace window_tests::screens
+}  // namespace window_tests

@@ -11,6 +11,7 @@
 #define QUARVELIN_WINDOW_SCREEN_PICTURES_H
 
 #include "assets.h"
+#include "screen_geometry.h"
 #include "harness/image.h"
 
 #include <cstddef>
@@ -23,17 +24,7 @@ struct BITMAP;
 struct FONT;
 struct RGB;
 
-namespace window_tests::screens {
-
-struct Area {
-    int x, y, w, h;
-    int centre_x() const { return x + w / 2; }
-    int centre_y() const { return y + h / 2; }
-};
-
-struct Point {
-    int x, y;
-};
+namespace window_tests {
 
 class Pattern {
 public:
@@ -97,6 +88,6 @@ std::size_t lit_pixels(const harness::Image& shot, const Area& area);
 // deviation): low for a flat, greyed picture, high for one with a bevel.
 double brightness_spread(const harness::Image& shot, const Area& area);
 
-}  // namespace window_tests::screens
+}  // namespace window_tests
 
 #endif

@@ -1,22 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Where each screen's buttons, fields and pictures lie, and how a screenshot
-// shows which screen is up.
+// Recognising the game's screens in a screenshot, against pictures drawn
+// from the built pack.
 #include "screens.h"
 
 #include <allegro.h>
 
+#include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
-namespace window_tests::screens {
+namespace window_tests {
+
+static_assert(kStoneW == asset::STONE_W && kStoneH == asset::STONE_H);
 
 namespace {
 
 using harness::Image;
 using harness::Rgb;
-
-constexpr Rgb kBlack{0, 0, 0};
 
 constexpr Rgb grey(int level) {
     return Rgb{static_cast<std::uint8_t>(level), static_cast<std::uint8_t>(level),
@@ -32,67 +34,129 @@ const Pattern& remembered(const std::string& name, const std::function<Pattern()
     return found->second;
 }
 
-bool is_black(const Image& shot, const Area& area) { return lit_pixels(shot, area) == 0; }
-
-// Every screen but the intro has its title picture here.
-constexpr Point kTitleCorner{172, 4};
-
-bool shows_title(const Image& shot, asset::Index title) {
-    return shows(shot, kTitleCorner.x, kTitleCorner.y,
-                 remembered("title " + std::to_string(title), [title] { return pack_sprite(title); }));
+bool shows_at(const Image& shot, const Point& corner, const Pattern& pattern) {
+    return shows(shot, corner.x, corner.y, pattern);
 }
 
-// A picture button's label as the raised button shows it: centred, 5
-// pixels from the top, in the button palette's colours.
-constexpr int kLabelTop = 5;
+bool is_black(const Image& shot, const Area& area) { return lit_pixels(shot, area) == 0; }
 
+bool shows_title(const Image& shot, asset::Index title) {
+    return shows_at(shot, kTitleCorner,
+                    remembered("title " + std::to_string(title), [title] { return pack_sprite(title); }));
+}
+
+// A picture button's label as the raised button shows it: centred, kLabelTop
+// pixels from the top, in the button palette's colours.
 bool shows_label(const Image& shot, const Area& button, asset::Index font, const std::string& label) {
     const Pattern& lettered = remembered("label " + std::to_string(font) + " " + label,
                                          [&] { return lettering(font, asset::BUTTON_PALETTE, label); });
     return shows(shot, button.centre_x() - text_width(font, label) / 2, button.y + kLabelTop, lettered);
 }
 
+// A part of the play screen picture, as the game copies it before drawing
+// on it.
+void copy_play_screen(BITMAP* canvas, const Area& part) {
+    blit(pack_bitmap(asset::PLAY_SCREEN), canvas, part.x, part.y, 0, 0, part.w, part.h);
+}
+
 // ---------------------------------------------------------------------------
 // The intro.
 
-constexpr Area kAboveTheIntro{0, 0, 640, kRevealArea.y};
-
 const Pattern& figure_in_the_middle(asset::Index pose) {
-    constexpr int kFigureX = 96, kFigureY = 13;  // where the figure ends its walk
     return remembered("stage " + std::to_string(pose), [pose] {
         return drawn_pattern(kStageArea.w, kStageArea.h, [pose](BITMAP* canvas) {
             blit(pack_bitmap(asset::STAGE), canvas, 0, 0, 0, 0, kStageArea.w, kStageArea.h);
             set_alpha_blender();
-            draw_trans_sprite(canvas, pack_bitmap(pose), kFigureX, kFigureY);
+            draw_trans_sprite(canvas, pack_bitmap(pose), kFigureOnStage.x, kFigureOnStage.y);
         });
     });
 }
 
 // ---------------------------------------------------------------------------
-// Boxes.
+// Message boxes: the panel, a heading in the button font and three lines in
+// the text font, all in the text colours (myalert).  Its panel's own
+// coordinates are the window's less the panel's corner.
 
-constexpr Area kMessagePanel{192, 64, 256, 384};
+constexpr Area in_panel(const Area& area) {
+    return {area.x - kMessagePanel.x, area.y - kMessagePanel.y, area.w, area.h};
+}
 
-// The panel and its heading; the lines under the heading and the Ok
-// button (tiled at a random offset) are left out.
-const Pattern& level_1_announcement() {
-    static const Pattern box = [] {
-        const Point heading{217 - kMessagePanel.x, 96 - kMessagePanel.y};
-        Pattern drawn = drawn_pattern(kMessagePanel.w, kMessagePanel.h, [&](BITMAP* canvas) {
-            blit(pack_bitmap(asset::ALERT_BACKGROUND), canvas, 0, 0, 0, 0, kMessagePanel.w, kMessagePanel.h);
-            draw_lettering(canvas, asset::BUTTON_FONT, asset::TEXT_PALETTE, "Prepare for level 1", heading.x,
-                           heading.y);
-        });
-        drawn.leave_out(Area{0, 140 - kMessagePanel.y, kMessagePanel.w, 100});
-        drawn.leave_out(Area{252 - kMessagePanel.x, 306 - kMessagePanel.y, 136, 36});
-        return drawn;
-    }();
-    return box;
+// The panel as the game draws the box, all of it but the Ok button, whose
+// face is tiled at a random offset.
+Pattern message_panel(const MessageBox& box) {
+    Pattern panel = drawn_pattern(kMessagePanel.w, kMessagePanel.h, [&](BITMAP* canvas) {
+        blit(pack_bitmap(asset::ALERT_BACKGROUND), canvas, 0, 0, 0, 0, kMessagePanel.w, kMessagePanel.h);
+        draw_lettering(canvas, asset::BUTTON_FONT, asset::TEXT_PALETTE, box.heading,
+                       kBoxHeading.x - kMessagePanel.x, kBoxHeading.y - kMessagePanel.y);
+        const std::string* lines[3] = {&box.line2, &box.line3, &box.line4};
+        for (int i = 0; i < 3; i++)
+            draw_lettering(canvas, asset::TEXT_FONT, asset::TEXT_PALETTE, *lines[i], kBoxLineX - kMessagePanel.x,
+                           kBoxLineY[i] - kMessagePanel.y);
+    });
+    panel.leave_out(in_panel(kOkButton));
+    return panel;
+}
+
+const Pattern& ok_button_label() {
+    return remembered("label Ok", [] { return lettering(asset::BUTTON_FONT, asset::BUTTON_PALETTE, "Ok"); });
+}
+
+Point ok_button_label_corner() {
+    return {kOkButton.centre_x() - ok_button_label().width() / 2, kOkButton.y + kLabelTop};
 }
 
 // Allegro's alert writes in the current font (the text font) in black.
 const Pattern& alert_lettering(const std::string& text) {
-    return remembered("alert " + text, [&] { return lettering(asset::TEXT_FONT, text, kBlack); });
+    return remembered("alert " + text, [&] { return lettering(asset::TEXT_FONT, text, harness::kBlack); });
+}
+
+// ---------------------------------------------------------------------------
+// The play screen.
+
+const Pattern& counter_picture(const Area& counter, int value) {
+    const std::string name = "counter " + std::to_string(counter.x) + "," + std::to_string(counter.y) + " " +
+                             (value < 0 ? std::string("blank") : std::to_string(value));
+    return remembered(name, [&] {
+        return drawn_pattern(counter.w, counter.h, [&](BITMAP* canvas) {
+            copy_play_screen(canvas, counter);
+            if (value >= 0)
+                draw_lettering(canvas, asset::COUNTER_FONT, asset::PLAY_PALETTE, std::to_string(value),
+                               kCounterText.x, kCounterText.y);
+        });
+    });
+}
+constexpr int kBlankCounter = -1;
+
+// Stones: what the strip of each place shows for each stone type, 0 being
+// no stone.  The places are the cells, then the preview's three.
+constexpr int kStoneKinds = 9;
+constexpr int kStonePlaces = kBoardCells + 3;
+
+Point stone_place(int place) {
+    return place < kBoardCells ? cell_corner(place) : preview_corner(place - kBoardCells);
+}
+
+std::vector<Pattern> strips_at(Point corner) {
+    std::vector<Pattern> strips;
+    for (int type = 0; type <= kStoneKinds; type++)
+        strips.push_back(drawn_pattern(kStripW, kStoneH, [&](BITMAP* canvas) {
+            copy_play_screen(canvas, {corner.x + kStripLeft, corner.y, kStripW, kStoneH});
+            set_alpha_blender();
+            if (type > 0) draw_trans_sprite(canvas, pack_bitmap(asset::stone_picture(type)), -kStripLeft, 0);
+        }));
+    return strips;
+}
+
+int stone_in(const Image& shot, int place) {
+    static const std::vector<std::vector<Pattern>> strips = [] {
+        std::vector<std::vector<Pattern>> made;
+        for (int p = 0; p < kStonePlaces; p++) made.push_back(strips_at(stone_place(p)));
+        return made;
+    }();
+    const Point corner = stone_place(place);
+    for (int type = 0; type <= kStoneKinds; type++)
+        if (shows(shot, corner.x + kStripLeft, corner.y, strips[place][type])) return type;
+    return kUnreadable;
 }
 
 // ---------------------------------------------------------------------------
@@ -142,8 +206,6 @@ const Pattern& page_pictures(int page) {
 
 // A text box's frame, which Allegro draws after the text, in white (the
 // colour -1 the boxes are given): its right edge is the very last line.
-constexpr Area kBuildHintBox{400, 329, 170, 103};  // the small text of page 4
-
 bool shows_right_edge_of_frame(const Image& shot, const Area& box) {
     const int right = box.x + box.w - 1;
     for (int y = box.y + 1; y < box.y + box.h - 1; y++)
@@ -154,6 +216,7 @@ bool shows_right_edge_of_frame(const Image& shot, const Area& box) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
+// The intro.
 
 bool shows_figure_in_the_middle(const Image& shot, asset::Index pose) {
     return shows(shot, kStageArea.x, kStageArea.y, figure_in_the_middle(pose));
@@ -182,7 +245,10 @@ bool shows_reveal_under_way(const Image& shot) {
            lit_pixels(shot, kBlinkArea) == 0 && lit_pixels(shot, kStageArea) == 0;
 }
 
-Area menu_button(MenuButton button) { return Area{252, 132 + 56 * button, 136, 36}; }
+bool shows_a_screen_past_the_intro(const Image& shot) { return !is_black(shot, kAboveTheIntro); }
+
+// ---------------------------------------------------------------------------
+// The main menu.
 
 const char* label_of(MenuButton button) {
     static const char* const labels[kMenuButtons] = {"Play", "Settings", "Help", "Scores", "Extras", "Quit"};
@@ -198,8 +264,47 @@ bool shows_main_menu(const Image& shot) {
     return true;
 }
 
-bool shows_level_1_announcement(const Image& shot) {
-    return shows(shot, kMessagePanel.x, kMessagePanel.y, level_1_announcement());
+// ---------------------------------------------------------------------------
+// Message boxes.
+
+std::ostream& operator<<(std::ostream& out, const MessageBox& box) {
+    return out << "a message box \"" << box.heading << "\" / \"" << box.line2 << "\" / \"" << box.line3
+               << "\" / \"" << box.line4 << "\"";
+}
+
+MessageBox loss_box(const std::string& reason, const std::string& completed, int score) {
+    return {reason, completed, "You scored " + std::to_string(score) + " points", ""};
+}
+
+std::size_t message_box_differences(const Image& shot, const MessageBox& box) {
+    const Pattern& panel = remembered("box " + box.heading + "|" + box.line2 + "|" + box.line3 + "|" + box.line4,
+                                      [&] { return message_panel(box); });
+    const Point label = ok_button_label_corner();
+    return differences(shot, kMessagePanel.x, kMessagePanel.y, panel) +
+           differences(shot, label.x, label.y, ok_button_label());
+}
+
+bool shows_message_box(const Image& shot, const MessageBox& box) { return message_box_differences(shot, box) == 0; }
+
+// The panel down to the first line.
+bool shows_box_heading(const Image& shot, const std::string& heading) {
+    const Pattern& panel = remembered("box headed " + heading, [&] {
+        Pattern drawn = message_panel({heading, "", "", ""});
+        drawn.leave_out(in_panel({kMessagePanel.x, kBoxLineY[0], kMessagePanel.w, kMessagePanel.h}));
+        return drawn;
+    });
+    return shows(shot, kMessagePanel.x, kMessagePanel.y, panel);
+}
+
+// The panel from the bottom of the Ok button down.
+bool shows_message_panel(const Image& shot) {
+    const Pattern& panel = remembered("box bottom", [] {
+        Pattern drawn = message_panel({});
+        drawn.leave_out(in_panel({kMessagePanel.x, kMessagePanel.y, kMessagePanel.w,
+                                  kOkButton.y + kOkButton.h - kMessagePanel.y}));
+        return drawn;
+    });
+    return shows(shot, kMessagePanel.x, kMessagePanel.y, panel);
 }
 
 bool shows_not_implemented(const Image& shot) {
@@ -213,6 +318,43 @@ std::vector<Point> ok_labels(const Image& shot) {
         middles.push_back({corner.x + ok.width() / 2, corner.y + ok.height() / 2});
     return middles;
 }
+
+// ---------------------------------------------------------------------------
+// The play screen.
+
+std::optional<int> counter_value(const Image& shot, Area counter, int lowest, int highest) {
+    for (int value = lowest; value <= highest; value++)
+        if (counter_shows(shot, counter, value)) return value;
+    return std::nullopt;
+}
+
+bool counter_shows(const Image& shot, Area counter, int value) {
+    return shows(shot, counter.x, counter.y, counter_picture(counter, value));
+}
+
+bool counter_is_blank(const Image& shot, Area counter) {
+    return shows(shot, counter.x, counter.y, counter_picture(counter, kBlankCounter));
+}
+
+std::optional<int> time_shown(const Image& shot) { return counter_value(shot, kTimeCounter, 0, 200); }
+
+bool BoardPicture::readable() const {
+    for (int c : cells)
+        if (c == kUnreadable) return false;
+    for (int p : preview)
+        if (p <= 0) return false;  // an empty preview is one being drawn
+    return true;
+}
+
+BoardPicture read_board(const Image& shot) {
+    BoardPicture board;
+    for (int cell = 0; cell < kBoardCells; cell++) board.cells[cell] = stone_in(shot, cell);
+    for (int i = 0; i < 3; i++) board.preview[i] = stone_in(shot, kBoardCells + i);
+    return board;
+}
+
+// ---------------------------------------------------------------------------
+// Settings.
 
 bool shows_settings(const Image& shot) {
     return shows_title(shot, asset::SETTINGS_TITLE) && shows_panel(shot, kVolumePanel) &&
@@ -243,6 +385,9 @@ bool field_shows(const Image& shot, const Area& field, const std::string& key_na
                  name);
 }
 
+// ---------------------------------------------------------------------------
+// Help.
+
 bool shows_help(const Image& shot) {
     return shows_title(shot, asset::HELP_TITLE) && shows_panel(shot, kHelpPanel);
 }
@@ -253,6 +398,8 @@ bool shows_pictures_of_page(const Image& shot, int page) {
     return page_has_pictures(page) && shows(shot, kHelpPanel.x, kHelpPanel.y, page_pictures(page));
 }
 
+bool shows_first_help_page(const Image& shot) { return shows_help(shot) && shows_pictures_of_page(shot, 1); }
+
 // A page's dialog draws the panel, its text, the buttons "<", "Return" and
 // ">", its pictures, then page 4's small text.
 bool shows_end_of_help_page(const Image& shot, int page) {
@@ -261,13 +408,15 @@ bool shows_end_of_help_page(const Image& shot, int page) {
     return shows_label(shot, kNextPage, asset::SMALL_FONT, ">");  // raised: a page before the last
 }
 
+// ---------------------------------------------------------------------------
+
 bool shows_focus_lines(const Image& shot, const Area& button) {
     constexpr int kIndent = 2;  // Allegro's dotted lines: every other pixel, two pixels inside
     for (int x = kIndent; x < button.w - (kIndent + 1); x += 2)
-        if (shot.at(button.x + x, button.y + kIndent) != kBlack ||
-            shot.at(button.x + x, button.y + button.h - kIndent - 1) != kBlack)
+        if (shot.at(button.x + x, button.y + kIndent) != harness::kBlack ||
+            shot.at(button.x + x, button.y + button.h - kIndent - 1) != harness::kBlack)
             return false;
     return true;
 }
 
-}  // namespace window_tests::screens
+}  // namespace window_tests

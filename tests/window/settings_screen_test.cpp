@@ -2,7 +2,7 @@
 // The settings screen as a player uses it: key fields take a key once
 // clicked, Ok keeps what was set (written to allegro.cfg at exit), Cancel
 // and Esc drop it, and the sliders' volumes survive a round trip.
-#include "screen_test.h"
+#include "game_test.h"
 
 #include <string>
 #include <utility>
@@ -11,31 +11,32 @@
 namespace window_tests {
 namespace {
 
-using namespace screens;
 using harness::Image;
-using Entries = std::vector<std::pair<std::string, std::string>>;
+
+// A quarter of the way along the sound effects slider.
+constexpr Point kSfxSliderQuarter{kSfxSlider.x + kSfxSlider.w / 4, kSfxSlider.centre_y()};
 
 // What the four fields show with the default keys.
 const std::pair<Area, const char*> kDefaultKeyNames[] = {
     {kLeftField, "j"}, {kShiftField, "k"}, {kRightField, "l"}, {kDropField, "m"}};
 
 template <class Base = ::testing::Test>
-class SettingsScreen : public ScreenTest<Base> {
+class SettingsScreen : public GameTest<Base> {
 protected:
     Image open_settings() {
         this->start_at_main_menu();
-        this->click(menu_button(kSettings));
-        return this->wait_for(shows_settings, "the settings");
+        this->choose(kSettings);
+        return this->wait_for_dialog(shows_settings, "the settings");
     }
 
     // Clicks the field, waits for its focused look, presses `key` and waits
     // until the field shows the key's name; returns that screen.
     Image set_key(const Area& field, const std::string& key) {
         this->click(field);
-        this->wait_for([&](const Image& shot) { return look_of(shot, field) == FieldLook::kFocused; },
-                       "the clicked key field in its focused look");
+        this->wait_for_dialog([&](const Image& shot) { return look_of(shot, field) == FieldLook::kFocused; },
+                              "the clicked key field in its focused look");
         this->press(key);
-        return this->wait_for(
+        return this->wait_for_dialog(
             [&](const Image& shot) { return shows_settings(shot) && field_shows(shot, field, key); },
             "the key field showing \"" + key + "\", the settings still open");
     }
@@ -68,7 +69,7 @@ struct KeyPress {
 struct KeyChanges {
     const char* name;
     std::vector<KeyPress> presses;
-    Entries saved;
+    SettingsValues saved;
 };
 
 void PrintTo(const KeyChanges& c, std::ostream* out) { *out << c.name; }
@@ -122,7 +123,7 @@ TEST_P(LeavingWithoutOk, KeepsKeysAndVolumes) {
     open_settings();
     set_key(kLeftField, "a");
     // The slider takes the focus from the key field, so Esc is no key for it.
-    click(kSfxSlider.x + kSfxSlider.w / 4, kSfxSlider.centre_y());
+    click(kSfxSliderQuarter);
     if (GetParam().by_cancel_button)
         click(kSettingsCancel);
     else
@@ -140,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(, LeavingWithoutOk,
 // The slider's control: with Ok the new volume is kept.
 TEST_F(SettingsDialog, SliderMovedAndOkChangesTheVolume) {
     open_settings();
-    click(kSfxSlider.x + kSfxSlider.w / 4, kSfxSlider.centre_y());
+    click(kSfxSliderQuarter);
     click_ok_and_quit();
     const auto saved = saved_settings().value("SOUND", "sfx_vol");
     ASSERT_TRUE(saved.has_value());
@@ -161,8 +162,8 @@ TEST_F(SettingsDialog, TabAndArrowsNeverFocusAKeyField) {
     for (int i = 0; i < 6; i++) press("Tab");
     press("a");
     press("Tab");
-    const Image shot = wait_for([](const Image& s) { return shows_focus_lines(s, kSettingsOk); },
-                                "the focus on Ok after seven Tabs");
+    const Image shot = wait_for_dialog([](const Image& s) { return shows_focus_lines(s, kSettingsOk); },
+                                       "the focus on Ok after seven Tabs");
     for (const auto& [field, name] : kDefaultKeyNames) {
         EXPECT_TRUE(field_shows(shot, field, name)) << name;
         EXPECT_EQ(look_of(shot, field), FieldLook::kPlain) << name;
@@ -172,7 +173,7 @@ TEST_F(SettingsDialog, TabAndArrowsNeverFocusAKeyField) {
     // which a key field would take as its key, closes the settings.
     for (const char* key : {"Up", "Right", "Up", "Left", "Down", "b"}) press(key);
     press("Escape");
-    wait_for(shows_main_menu, "the main menu after Esc");
+    wait_for_main_menu();
     EXPECT_EQ(quit_from_main_menu(), 0);
     expect_saved_settings();
 }

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace window_tests::screens {
+namespace window_tests {
 
 namespace {
 
@@ -64,4 +64,4 @@ void SlowMachine::slow_down() {
     if (game) kill(game, SIGCONT);
 }
 
-}  // namespace window_tests::screens
+}  // namespace window_tests

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-namespace window_tests::screens {
+namespace window_tests {
 
 class SlowMachine {
 public:
@@ -39,6 +39,6 @@ private:
     std::thread thread_;
 };
 
-}  // namespace window_tests::screens
+}  // namespace window_tests
 
 #endif

@@ -2,7 +2,6 @@
 // Starting the game: its window, and every start that cannot go on (no
 // display, a display that refuses it) ending with one line and exit 255.
 #include "game_test.h"
-#include "play_session.h"
 
 #include "harness/child_process.h"
 #include "harness/run_folder.h"
@@ -24,10 +23,7 @@ using StartUp = GameTest<>;
 // start() waits for a window titled exactly "Quarvelin 0.5" and fails,
 // naming the titles it saw, when none appears.
 TEST_F(StartUp, WindowOfTheGameIs640x480AndClosesCleanly) {
-    put_good_pack();
-    harness::Game& game = start();
-
-    const harness::Size size = game.size();
+    const harness::Size size = start().size();
     EXPECT_EQ(size.width, 640);
     EXPECT_EQ(size.height, 480);
     EXPECT_EQ(quit_with_close_button(), 0);
