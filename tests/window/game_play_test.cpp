@@ -96,10 +96,7 @@ TEST_F(GamePlay, EscGivesUpTheGameAndStopsTheMusic) {
 
     press("Escape");
     wait_for_box(kGameAborted);
-    // What was mixed before the music stopped, and the last notes fading.
-    sound.restart();
-    sound.wait_for_samples(2 * kSamplesPerSecond);
-    sound.restart();
+    sound.let_the_last_sounds_fade();
     sound.wait_for_samples(2 * kSamplesPerSecond);
     const Heard after_giving_up = sound.since_start();
     EXPECT_LE(after_giving_up.loudest, kSilenceTolerance) << "the music goes on after the game was given up";

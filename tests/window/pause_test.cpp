@@ -84,6 +84,7 @@ TEST_P(Pause, StopsTheClocksAndTheMusicAndHidesTheBoardUntilOk) {
     EXPECT_TRUE(columns_beside_the_box_are_empty(read_board(paused))) << "the board is not hidden";
 
     SoundWatch sound(run_.audio_capture());
+    sound.let_the_last_sounds_fade();
     EXPECT_LE(sound.listen(kPauseSeconds).loudest, kSilenceTolerance) << "music during the pause";
     if (GetParam().by == PauseBy::kFocusLoss) {
         // The focus coming back does not end the pause.

@@ -28,6 +28,12 @@ std::size_t SoundWatch::captured_bytes() const {
 
 void SoundWatch::restart() { start_ = captured_bytes() & ~std::size_t{1}; }
 
+void SoundWatch::let_the_last_sounds_fade() {
+    restart();
+    wait_for_samples(2 * kSamplesPerSecond);
+    restart();
+}
+
 void SoundWatch::wait_for_samples(std::size_t samples) const {
     constexpr std::chrono::milliseconds kLookInterval{10};
     const auto deadline = harness::Clock::now() + harness::kPatience;

@@ -28,6 +28,10 @@ public:
     // Starts watching from now.
     explicit SoundWatch(std::string capture);
     void restart();
+    // Starts anew after two seconds of samples from now: the sound stopped
+    // a moment ago may still come, since a busy machine can hold the mixer
+    // back, and the notes still sounding then fade over their release.
+    void let_the_last_sounds_fade();
     // Waits until `samples` samples have been captured since the start;
     // throws when the game has not played them after harness::kPatience.
     void wait_for_samples(std::size_t samples) const;
