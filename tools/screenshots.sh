@@ -3,7 +3,10 @@
 # Plays the game for a minute under a private X server and saves pictures
 # of its screens into docs/: the intro's last picture, the main menu, the
 # settings, two help pages, a level in play, the level paused and a message
-# box.
+# box.  The game runs on a clock that starts at the same moment on every
+# run, so it tiles its backgrounds and buttons at the same offsets and deals
+# the same stones: two runs give the same pictures but for the seconds the
+# time counter shows, which follow the script's pace.
 # Usage: tools/screenshots.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 
@@ -15,7 +18,7 @@ xvfb_pid=""
 game_pid=""
 
 cleanup() {
-    if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null || true; fi
+    if [ -n "$game_pid" ]; then pkill -P "$game_pid" 2>/dev/null || true; fi
     if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
     rm -rf "$work"
 }
@@ -35,7 +38,9 @@ start_game() {
     cp "$build_dir/data.dat" "$work/run/"
     printf 'pcm.!default { type file; slave.pcm "null"; file "%s/audio.raw"; format "raw" }\n' \
         "$work" >"$work/home/.asoundrc"
-    (cd "$work/run" && HOME="$work/home" exec "$build_dir/quarvelin") >/dev/null 2>&1 &
+    # Allegro's timers keep the real monotonic clock.
+    (cd "$work/run" && HOME="$work/home" exec faketime --exclude-monotonic -f "@2026-01-01 00:00:00" \
+        "$build_dir/quarvelin") >/dev/null 2>&1 &
     game_pid=$!
     for _ in $(seq 100); do
         window=$(xdotool search --name '^Quarvelin 0.5$' 2>/dev/null | head -1) && [ -n "$window" ] && return
@@ -46,11 +51,13 @@ start_game() {
 }
 
 key() { xdotool key --window "$window" "$1" 2>/dev/null; sleep "${2:-1}"; }
-# A click, then the pointer parked in the corner, out of the pictures.
+# The pointer in the corner, where its arrow is cut off by the window's
+# edges and stays out of the pictures.
+park() { xdotool mousemove --window "$window" 630 470 2>/dev/null; sleep "${1:-1}"; }
+# A click, then the pointer parked.
 click() {
-    xdotool mousemove --window "$window" "$1" "$2" mousedown 1 sleep 0.15 mouseup 1 sleep 0.1 \
-        mousemove --window "$window" 630 470 2>/dev/null
-    sleep "${3:-1}"
+    xdotool mousemove --window "$window" "$1" "$2" mousedown 1 sleep 0.15 mouseup 1 sleep 0.1 2>/dev/null
+    park "${3:-1}"
 }
 shoot() { /usr/bin/import -window root -crop 640x480+0+0 "$out_dir/$1.png"; }
 
@@ -60,6 +67,7 @@ start_game
 sleep 8               # the intro runs to its last picture and waits
 shoot intro
 key space 1.5
+park 0.5              # the game put the pointer in the middle of its window
 shoot menu
 click 320 206 1.5     # Settings
 shoot settings
