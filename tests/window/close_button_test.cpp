@@ -17,8 +17,7 @@ using CloseButton = GameTest<>;
 
 TEST_F(CloseButton, InTheMainMenuEndsTheGame) {
     start_at_main_menu();
-    game().close();
-    EXPECT_EQ(game().wait_for_exit(), 0);
+    EXPECT_EQ(quit_with_close_button(), 0);
     expect_saved_settings();
 }
 
@@ -44,8 +43,7 @@ TEST_P(CloseButtonInTheSettings, EndsTheGameAsCancelWould) {
         wait_for_dialog([](const Image& shot) { return field_shows(shot, kLeftField, "a"); },
                         "\"a\" in the left key field");
     }
-    game().close();
-    EXPECT_EQ(game().wait_for_exit(), 0);
+    EXPECT_EQ(quit_with_close_button(), 0);
     expect_saved_settings();
 }
 

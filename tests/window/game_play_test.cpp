@@ -186,8 +186,7 @@ TEST_F(GamePlay, AGameIsPlayedToItsEndWhenTheLogCannotBeWritten) {
 class CloseButtonInAGame : public GamePlay {
 protected:
     void expect_closed_cleanly() {
-        game().close();
-        EXPECT_EQ(game().wait_for_exit(), 0);
+        EXPECT_EQ(quit_with_close_button(), 0);
         EXPECT_EQ(log_lines(), (Lines{"Level 1", "Points at end: 0", "End of game!", ""}));
         const harness::ConfigFile settings = saved_settings();
         EXPECT_TRUE(settings.has_section("SOUND"));

@@ -41,8 +41,7 @@ TEST_P(MenuButtons, OpenTheirScreenAndLeadBack) {
         break;
     }
     case WayBack::kCloseButton:
-        game().close();
-        EXPECT_EQ(game().wait_for_exit(), 0);
+        EXPECT_EQ(quit_with_close_button(), 0);
         return;
     }
     EXPECT_EQ(quit_from_main_menu(), 0);
