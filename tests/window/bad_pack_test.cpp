@@ -108,7 +108,7 @@ class BadPackTest : public GameTest<::testing::TestWithParam<BadPack>> {};
 TEST_P(BadPackTest, MessageWaitsForAKeyThenTheGameEnds) {
     const BadPack& pack = GetParam();
     if (pack.bytes) run_.write(kPackName, pack.bytes());
-    start_with_no_pack();
+    start_without_the_good_pack();
     wait_for_bad_pack_message(game());
 
     press("space");
@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
 using NoPack = GameTest<>;
 
 TEST_F(NoPack, CloseButtonEndsTheMessage) {
-    start_with_no_pack();
+    start_without_the_good_pack();
     wait_for_bad_pack_message(game());
 
     game().close();

@@ -55,13 +55,13 @@ protected:
     void put_good_pack() const { run_.write(kPackName, good_pack_bytes()); }
 
     // The game started in the run folder, with the build's pack unless the
-    // test has put a pack there itself.
+    // test has put a pack there itself, and the pointer parked.
     harness::Game& start(const harness::LaunchOptions& options = {}) {
         if (!run_.exists(kPackName)) put_good_pack();
-        return start_with_no_pack(options);
+        return start_without_the_good_pack(options);
     }
-    // The game started without its pack, or with whatever the test put there.
-    harness::Game& start_with_no_pack(const harness::LaunchOptions& options = {}) {
+    // The same with no pack, or with the damaged one the test put there.
+    harness::Game& start_without_the_good_pack(const harness::LaunchOptions& options = {}) {
         game_ = std::make_unique<harness::Game>(x_, run_, kGame, options);
         game_->park_pointer();
         return *game_;
