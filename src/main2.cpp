@@ -2,8 +2,11 @@
 // The entry function: start-up, the main dispatch loop and shutdown.
 #include "classes.h"
 #include "assets.h"
+#include "display.h"
 #include "menus.h"
+#include "options.h"
 #include "pack_check.h"
+#include "window_icon.h"
 
 #include <unistd.h>
 
@@ -17,6 +20,7 @@
 namespace {
 
 constexpr int EXIT_BAD_ASSET_PACK = 2;
+constexpr int EXIT_BAD_COMMAND_LINE = 2;
 constexpr int EXIT_CANNOT_START = -1;
 // In the working folder, beside the asset pack and the game log.
 constexpr const char* kSettingsFile = "allegro.cfg";
@@ -136,15 +140,27 @@ bool install_devices() {
     return true;
 }
 
-bool open_window() {
+// The window opens at 640x480, the size everything is drawn at, and is
+// then enlarged to fit the player's screen.
+bool open_window(const display::choice& wanted) {
     set_color_depth(32);
     if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 640, 480, 0, 0) != 0)
         return cannot_start("open a 640x480 window in 32-bit colour", allegro_error_or("no graphics driver"));
     set_window_title("Quarvelin 0.5");
     set_close_button_callback(my_total_breakdown);
     set_display_switch_callback(SWITCH_OUT, my_focus_lost);
+    display::take_over_window(wanted, {window_icon_cardinals, window_icon_cardinal_count});
     return true;
 }
+
+// The enlarged window given back to Allegro before it shuts down (at exit,
+// after main), whichever way main leaves.
+struct window_giver {
+    window_giver() = default;
+    window_giver(const window_giver&) = delete;
+    window_giver& operator=(const window_giver&) = delete;
+    ~window_giver() { display::give_back_window(); }
+};
 
 // The board and its picture, which the game reaches through the globals
 // `field` and `buffer`, kept for the whole run and given back when main
@@ -200,12 +216,19 @@ DATAFILE* load_asset_pack(const char* path) {
     return pack;
 }
 
+// The settings of the game and of its window; Allegro writes the file
+// when it shuts down.
+void store_all_settings() {
+    store_settings(g);
+    display::store_choice();
+}
+
 // Nothing past this point can run without the pack, so the message stays
 // until the player presses a key or closes the window.
 int report_bad_asset_pack() {
     textout_centre_ex(screen, font, "Failed with data file!", 160, 96, makecol(0, 0, 0), -1);
     readkey();
-    store_settings(g);
+    store_all_settings();
     return EXIT_BAD_ASSET_PACK;
 }
 
@@ -228,18 +251,51 @@ void dispatch(int main_com) {
 // sets for this game ([sound] patches, say) would count for nothing.
 // Allegro writes the file back only after a setting changed, so a start
 // that fails leaves no file behind.
-bool start_up() {
+// How the window is shown: as the command line asks, and for what it
+// does not say, as the settings file does.
+display::choice window_wanted(const command_line& asked) {
+    display::choice wanted = display::saved_choice();
+    if (asked.scale_given) wanted.scale = asked.scale;
+    if (asked.start_mode != command_line::mode::unset)
+        wanted.fullscreen = asked.start_mode == command_line::mode::fullscreen;
+    return wanted;
+}
+
+bool start_up(const command_line& asked) {
     if (!start_allegro()) return false;
     set_config_file(kSettingsFile);
-    return install_devices() && open_window();
+    return install_devices() && open_window(window_wanted(asked));
+}
+
+// Help, the version or a refused command line, answered before anything
+// starts (no display needed); -1 when the game is to be played.
+int answer_without_playing(const command_line& asked) {
+    switch (asked.what) {
+    case command_line::action::show_help:
+        std::fputs(help_text().c_str(), stdout);
+        return 0;
+    case command_line::action::show_version:
+        std::printf("%s\n", version_text().c_str());
+        return 0;
+    case command_line::action::refuse:
+        std::fprintf(stderr, "quarvelin: %s\n%s\n", asked.complaint.c_str(), usage_line());
+        return EXIT_BAD_COMMAND_LINE;
+    case command_line::action::play:
+        break;
+    }
+    for (const std::string& note : asked.notes) std::fprintf(stderr, "%s\n", note.c_str());
+    return -1;
 }
 
 }  // namespace
 
 // Every way out of main goes past the destructors of what it made, before
 // Allegro shuts down (at exit, after main).
-int main(int, char**) {
-    if (!start_up()) return EXIT_CANNOT_START;
+int main(int argc, char** argv) {
+    const command_line asked = read_command_line(argc, argv);
+    if (const int answered = answer_without_playing(asked); answered >= 0) return answered;
+    const window_giver window;
+    if (!start_up(asked)) return EXIT_CANNOT_START;
     const board_storage board;
     if (!board.complete()) {
         cannot_start("make the board", "not enough memory");
@@ -268,7 +324,7 @@ int main(int, char**) {
         dispatch(main_com);
     }
 
-    store_settings(g);
+    store_all_settings();
     return 0;
 }
 END_OF_MAIN()

@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // mkdata as the build runs it: the same pack byte for byte on every run,
-// the music files on request, and a clear failure when it cannot write.
-#include <gtest/gtest.h>
+// the music files on request, and a clear failure, leaving nothing behind,
+// when it cannot write or is asked for what it cannot make.
+#include "mkdata_run.h"
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,24 +11,6 @@
 #include <vector>
 
 namespace {
-
-class Mkdata : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/mkdata-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
-    // Runs mkdata with `args`; returns its exit status.
-    static int run(const std::string& args) {
-        const int status = std::system(("'" MKDATA_PATH "' " + args + " 2>/dev/null").c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    std::string dir;
-};
 
 std::vector<char> bytes_of(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -55,12 +35,16 @@ TEST_F(Mkdata, WritesBothPiecesAsMidiFiles) {
     }
 }
 
-TEST_F(Mkdata, FailsWithoutLeavingAPack) {
+TEST_F(Mkdata, FailsWithoutLeavingAFile) {
     const std::string missing_dir = dir + "/no/such/folder";
     EXPECT_NE(run("'" + missing_dir + "/pack.dat'"), 0);
     EXPECT_NE(run("'" + dir + "/pack.dat' --midi-dir '" + missing_dir + "'"), 0);
     EXPECT_NE(run(""), 0) << "no output named";
     EXPECT_NE(run("'" + dir + "/pack.dat' --no-such-option x"), 0);
+    EXPECT_NE(run("--window-icon '" + missing_dir + "/icon.cpp' 32"), 0);
+    EXPECT_NE(run("--window-icon '" + dir + "/icon.cpp'"), 0) << "no icon size";
+    EXPECT_NE(run("--window-icon '" + dir + "/icon.cpp' 32 9"), 0) << "an icon size too small";
+    EXPECT_NE(run("--window-icon '" + dir + "/icon.cpp' 32px"), 0) << "an icon size that is no number";
     EXPECT_TRUE(std::filesystem::is_empty(dir)) << "files were left in " << dir;
 }
 

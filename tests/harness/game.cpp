@@ -30,6 +30,7 @@ bool has_one_colour(const Image& image) {
 std::vector<std::string> command_line(const std::string& executable, const LaunchOptions& options) {
     std::vector<std::string> argv = options.prefix;
     argv.push_back(executable);
+    argv.insert(argv.end(), options.arguments.begin(), options.arguments.end());
     return argv;
 }
 
@@ -105,24 +106,31 @@ void Game::press_key(const std::string& key) const {
     xdotool({"key", "--window", std::to_string(window_), key});
 }
 
+Spot Game::in_window(int x, int y) const {
+    const int k = view_.factor;
+    return Spot{view_.offset.x + x * k + k / 2, view_.offset.y + y * k + k / 2};
+}
+
 void Game::press_button(int x, int y) const {
-    xdotool({"mousemove", "--window", std::to_string(window_), std::to_string(x), std::to_string(y),
+    const Spot at = in_window(x, y), park = in_window(kPointerPark.x, kPointerPark.y);
+    xdotool({"mousemove", "--window", std::to_string(window_), std::to_string(at.x), std::to_string(at.y),
              "mousedown", "1", "sleep", "0.15", "mouseup", "1", "sleep", "0.1",
-             "mousemove", "--window", std::to_string(window_), std::to_string(kPointerPark.x),
-             std::to_string(kPointerPark.y)});
+             "mousemove", "--window", std::to_string(window_), std::to_string(park.x),
+             std::to_string(park.y)});
 }
 
 void Game::hold_button_and_move(int from_x, int from_y, int to_x, int to_y) const {
     const std::string window = std::to_string(window_);
-    xdotool({"mousemove", "--window", window, std::to_string(from_x), std::to_string(from_y), "mousedown", "1",
-             "mousemove", "--window", window, std::to_string(to_x), std::to_string(to_y)});
+    const Spot from = in_window(from_x, from_y), to = in_window(to_x, to_y);
+    xdotool({"mousemove", "--window", window, std::to_string(from.x), std::to_string(from.y), "mousedown", "1",
+             "mousemove", "--window", window, std::to_string(to.x), std::to_string(to.y)});
 }
 
 void Game::release_button() const { xdotool({"mouseup", "1"}); }
 
 void Game::park_pointer() const {
-    xdotool({"mousemove", "--window", std::to_string(window_), std::to_string(kPointerPark.x),
-             std::to_string(kPointerPark.y)});
+    const Spot park = in_window(kPointerPark.x, kPointerPark.y);
+    xdotool({"mousemove", "--window", std::to_string(window_), std::to_string(park.x), std::to_string(park.y)});
 }
 
 void Game::press_keys(const std::vector<std::string>& keys) const {
@@ -137,14 +145,29 @@ void Game::lose_focus() const { client_->open_focused_window(); }
 
 void Game::regain_focus() const { client_->give_focus(window_); }
 
+std::optional<Image> Game::grab_picture() const {
+    const int k = view_.factor;
+    auto shot = client_->grab(window_, view_.offset.x, view_.offset.y, kWidth * k, kHeight * k);
+    if (shot && k > 1) return shrunk(*shot, k);
+    return shot;
+}
+
 Image Game::screenshot() const {
-    auto shot = client_->grab(window_, 0, 0, kWidth, kHeight);
+    auto shot = grab_picture();
+    if (!shot) throw std::runtime_error("cannot grab the window: it is gone or off screen");
+    return *shot;
+}
+
+Image Game::window_shot() const {
+    const Size whole = size();
+    auto shot = client_->grab(window_, 0, 0, whole.width, whole.height);
     if (!shot) throw std::runtime_error("cannot grab the window: it is gone or off screen");
     return *shot;
 }
 
 Rgb Game::pixel(int x, int y) const {
-    auto shot = client_->grab(window_, x, y, 1, 1);
+    const Spot at = in_window(x, y);
+    auto shot = client_->grab(window_, at.x, at.y, 1, 1);
     if (!shot) throw std::runtime_error("cannot read the window: it is gone or off screen");
     return shot->at(0, 0);
 }
@@ -154,7 +177,7 @@ Image Game::wait_for_screen(const std::function<bool(const Image&)>& shows,
     const auto deadline = Clock::now() + patience_;
     Image last;
     for (;;) {
-        if (auto shot = client_->grab(window_, 0, 0, kWidth, kHeight)) {
+        if (auto shot = grab_picture()) {
             if (shows(*shot)) return *shot;
             last = std::move(*shot);
         } else if (auto ending = process_->poll()) {
@@ -175,7 +198,8 @@ Image Game::wait_for_screen(const std::function<bool(const Image&)>& shows,
 
 void Game::keep_pointer_parked() const {
     const auto pointer = client_->pointer_in(window_);
-    if (pointer && (pointer->x != kPointerPark.x || pointer->y != kPointerPark.y)) park_pointer();
+    const Spot park = in_window(kPointerPark.x, kPointerPark.y);
+    if (pointer && (pointer->x != park.x || pointer->y != park.y)) park_pointer();
 }
 
 Image Game::wait_for_screen_with_pointer_parked(const std::function<bool(const Image&)>& shows,
@@ -197,8 +221,7 @@ Image Game::wait_until_drawn() const {
 int Game::wait_for_exit() {
     const auto ending = process_->wait_for(patience_);
     if (!ending) {
-        if (auto shot = client_->grab(window_, 0, 0, kWidth, kHeight))
-            shot->save_png(folder_.file(kLastScreenName));
+        if (auto shot = grab_picture()) shot->save_png(folder_.file(kLastScreenName));
         process_->stop(SIGKILL);
         throw std::runtime_error(with_error_output("the game did not end in time; killed it"));
     }
@@ -206,6 +229,16 @@ int Game::wait_for_exit() {
         throw std::runtime_error(with_error_output("the game died of " + ending->describe()));
     return ending->code;
 }
+
+std::vector<std::string> Game::window_class() const { return client_->class_of(window_); }
+
+std::vector<unsigned long> Game::window_icon() const { return client_->icon_of(window_); }
+
+Spot Game::position() const { return client_->position_of(window_); }
+
+WindowId Game::lay_window_over() const { return client_->lay_over(window_); }
+
+void Game::take_window_away(WindowId cover) const { client_->take_away(cover); }
 
 std::string Game::error_output() const {
     return folder_.exists(kStderrName) ? folder_.read(kStderrName) : std::string();

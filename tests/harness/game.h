@@ -25,6 +25,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,9 +36,21 @@ struct LaunchOptions {
     // Put before the game's path, e.g. {"faketime", "2026-01-01 00:00:00"}.
     std::vector<std::string> prefix;
     std::vector<std::pair<std::string, std::string>> env;
+    // Put after the game's path.  The picture at its own size unless a test
+    // asks for more: every test reads it at that size.
+    std::vector<std::string> arguments = {"--scale", "1"};
     // How long each wait for the game lasts: longer for a game run under a
     // tool that slows it many times, such as valgrind.
     std::chrono::milliseconds patience = kPatience;
+};
+
+// Where the game's 640x480 picture lies in its window: enlarged `factor`
+// times (each pixel a factor x factor block) with its top-left corner at
+// `offset`.  Tests speak of the picture's pixels; Game turns them into the
+// window's.
+struct View {
+    int factor = 1;
+    Spot offset{0, 0};
 };
 
 class Game {
@@ -55,6 +68,10 @@ public:
     Game& operator=(const Game&) = delete;
 
     WindowId window() const { return window_; }
+    // What the test expects the window to show now; clicks, the parked
+    // pointer and every picture of the game follow it.
+    void set_view(const View& view) { view_ = view; }
+    const View& view() const { return view_; }
     // The process started: the game, or the first program of the prefix.
     pid_t pid() const { return process_->pid(); }
     std::string title() const;
@@ -86,8 +103,10 @@ public:
     void lose_focus() const;
     void regain_focus() const;
 
+    // The picture, read through the view, and the whole window as it is.
     // Throw when the window is gone.
     Image screenshot() const;
+    Image window_shot() const;
     Rgb pixel(int x, int y) const;
     // Polls the screen until `shows` accepts it and returns that picture.
     // On timeout the last picture is saved in the run folder as
@@ -113,8 +132,21 @@ public:
     // call at every look at the screen.
     void keep_pointer_parked() const;
 
+    // What X says of the window: its class (instance, class), its icon
+    // (_NET_WM_ICON), its top-left corner on the screen.
+    std::vector<std::string> window_class() const;
+    std::vector<unsigned long> window_icon() const;
+    Spot position() const;
+    // Another program's window laid over the whole game window, and taken
+    // away again.
+    WindowId lay_window_over() const;
+    void take_window_away(WindowId cover) const;
+
 private:
     WindowId wait_for_window();
+    // A point of the picture as the window shows it: the middle of its block.
+    Spot in_window(int x, int y) const;
+    std::optional<Image> grab_picture() const;
     std::vector<std::pair<std::string, std::string>> x_env() const;
     void xdotool(std::vector<std::string> arguments) const;
     std::string with_error_output(const std::string& message) const;
@@ -124,6 +156,7 @@ private:
     std::unique_ptr<XClient> client_;
     std::unique_ptr<ChildProcess> process_;
     WindowId window_ = 0;
+    View view_;
     std::chrono::milliseconds patience_;
 };
 

@@ -49,4 +49,23 @@ void Image::save_png(const std::string& path) const {
         throw std::runtime_error("cannot write " + path + ": " + png.message);
 }
 
+Image shrunk(const Image& big, int factor) {
+    Image small(big.width() / factor, big.height() / factor);
+    for (int y = 0; y < small.height(); y++)
+        for (int x = 0; x < small.width(); x++) small.set(x, y, big.at(x * factor, y * factor));
+    return small;
+}
+
+std::size_t count_uneven_blocks(const Image& big, int factor) {
+    std::size_t uneven = 0;
+    for (int top = 0; top + factor <= big.height(); top += factor)
+        for (int left = 0; left + factor <= big.width(); left += factor) {
+            bool even = true;
+            for (int y = top; y < top + factor && even; y++)
+                for (int x = left; x < left + factor && even; x++) even = big.at(x, y) == big.at(left, top);
+            if (!even) uneven++;
+        }
+    return uneven;
+}
+
 }  // namespace harness

@@ -49,6 +49,13 @@ private:
 // How many pixels differ; images of different sizes differ everywhere.
 std::size_t count_differing_pixels(const Image& a, const Image& b);
 
+// A picture enlarged `factor` times, taken back to its own size: each
+// factor x factor block gives its top-left pixel.
+Image shrunk(const Image& big, int factor);
+// How many factor x factor blocks of `big` hold more than one colour: none
+// when it is a picture enlarged pixel for pixel.
+std::size_t count_uneven_blocks(const Image& big, int factor);
+
 }  // namespace harness
 
 #endif

@@ -216,4 +216,88 @@ void XClient::give_focus(WindowId window) const {
     if (!check.ok()) throw std::runtime_error("the window cannot take the keyboard focus");
 }
 
+bool XClient::has_window_manager() const {
+    ErrorCheck check(display_);
+    const Atom mark = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(display_, DefaultRootWindow(display_), mark, 0, 1, False, XA_WINDOW,
+                                          &type, &format, &count, &left, &data) == Success &&
+                       type == XA_WINDOW && count == 1;
+    if (data) XFree(data);
+    return check.ok() && found;
+}
+
+std::vector<std::string> XClient::class_of(WindowId window) const {
+    ErrorCheck check(display_);
+    XClassHint hint{};
+    std::vector<std::string> names;
+    if (XGetClassHint(display_, window, &hint)) {
+        names = {hint.res_name ? hint.res_name : "", hint.res_class ? hint.res_class : ""};
+        if (hint.res_name) XFree(hint.res_name);
+        if (hint.res_class) XFree(hint.res_class);
+    }
+    return check.ok() ? names : std::vector<std::string>();
+}
+
+std::vector<unsigned long> XClient::icon_of(WindowId window) const {
+    ErrorCheck check(display_);
+    const Atom icon = XInternAtom(display_, "_NET_WM_ICON", False);
+    std::vector<unsigned long> numbers;
+    for (long offset = 0;;) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, left = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display_, window, icon, offset, 65536, False, XA_CARDINAL, &type, &format, &count,
+                               &left, &data) != Success ||
+            type != XA_CARDINAL || format != 32) {
+            if (data) XFree(data);
+            break;
+        }
+        // Xlib hands 32-bit items over as longs, sign-extended.
+        const auto* values = reinterpret_cast<const unsigned long*>(data);
+        for (unsigned long i = 0; i < count; i++) numbers.push_back(values[i] & 0xffffffffUL);
+        XFree(data);
+        offset += static_cast<long>(count);
+        if (left == 0) break;
+    }
+    return check.ok() ? numbers : std::vector<unsigned long>();
+}
+
+Spot XClient::position_of(WindowId window) const {
+    ErrorCheck check(display_);
+    Window child = 0;
+    int x = 0, y = 0;
+    XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+    if (!check.ok()) throw std::runtime_error("the window is gone");
+    return Spot{x, y};
+}
+
+WindowId XClient::lay_over(WindowId window) {
+    const Spot place = position_of(window);
+    const Size size = size_of(window);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = WhitePixel(display_, 0);
+    const Window cover = XCreateWindow(display_, DefaultRootWindow(display_), place.x, place.y,
+                                       static_cast<unsigned>(size.width), static_cast<unsigned>(size.height), 0,
+                                       CopyFromParent, InputOutput, CopyFromParent,
+                                       CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(display_, cover);
+    const auto deadline = Clock::now() + kPatience;
+    for (XSync(display_, False); !is_viewable(display_, cover); XSync(display_, False)) {
+        if (Clock::now() >= deadline) throw std::runtime_error("the test's covering window never came on screen");
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return cover;
+}
+
+void XClient::take_away(WindowId cover) {
+    XDestroyWindow(display_, cover);
+    XSync(display_, False);
+}
+
 }  // namespace harness

@@ -57,6 +57,20 @@ public:
     // Gives the keyboard focus to `window`; throws when it cannot take it.
     void give_focus(WindowId window) const;
 
+    // A window manager has marked the screen as its own (EWMH).
+    bool has_window_manager() const;
+    // WM_CLASS: the instance name and the class; empty when unset.
+    std::vector<std::string> class_of(WindowId window) const;
+    // The _NET_WM_ICON property's numbers; empty when unset.
+    std::vector<unsigned long> icon_of(WindowId window) const;
+    // The window's top-left corner on the screen.
+    Spot position_of(WindowId window) const;
+    // A plain window of the test's own laid over the whole of `window`, as
+    // another program's window is (no window manager places it), and shown
+    // once X has drawn it; taken away again with take_away.
+    WindowId lay_over(WindowId window);
+    void take_away(WindowId cover);
+
 private:
     _XDisplay* display_ = nullptr;
 };

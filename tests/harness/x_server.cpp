@@ -2,6 +2,8 @@
 // Starting Xvfb on a display it picks itself, and stopping it.
 #include "harness/x_server.h"
 
+#include "harness/x_client.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -10,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 namespace harness {
 
@@ -44,16 +47,18 @@ std::string read_display_number(int fd, ChildProcess& xvfb) {
 
 }  // namespace
 
-XServer::XServer() {
+XServer::XServer(const Screen& screen) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe: " + std::string(strerror(errno)));
     SpawnOptions options;
     options.inherited_fd = fds[1];
     try {
-        process_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                     "1024x768x24", "-nolisten", "tcp"},
-            options);
+        std::vector<std::string> argv{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                      std::to_string(screen.width) + "x" + std::to_string(screen.height) + "x" +
+                                          std::to_string(screen.depth),
+                                      "-nolisten", "tcp"};
+        argv.insert(argv.end(), screen.more_arguments.begin(), screen.more_arguments.end());
+        process_ = std::make_unique<ChildProcess>(argv, options);
     } catch (...) {
         close(fds[0]);
         close(fds[1]);
@@ -70,5 +75,21 @@ XServer::XServer() {
 }
 
 XServer::~XServer() { process_->stop(SIGTERM); }
+
+WindowManager::WindowManager(const XServer& x) {
+    SpawnOptions options;
+    options.env = {{"DISPLAY", x.display_name()}};
+    process_ = std::make_unique<ChildProcess>(std::vector<std::string>{"openbox", "--sm-disable"}, options);
+    const XClient client(x.display_name());
+    const auto deadline = Clock::now() + kPatience;
+    while (!client.has_window_manager()) {
+        if (auto ending = process_->poll())
+            throw std::runtime_error("openbox ended (" + ending->describe() + ") before managing the screen");
+        if (Clock::now() >= deadline) throw std::runtime_error("openbox did not manage the screen in time");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+WindowManager::~WindowManager() { process_->stop(SIGTERM); }
 
 }  // namespace harness

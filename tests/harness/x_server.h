@@ -8,13 +8,27 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace harness {
 
+// The screen a test's X server has.
+struct Screen {
+    Screen(int w = 1024, int h = 768, int bits = 24, std::vector<std::string> more = {})
+        : width(w), height(h), depth(bits), more_arguments(std::move(more)) {}
+
+    int width;
+    int height;
+    int depth;
+    // More of Xvfb's arguments, e.g. {"-extension", "MIT-SHM"} to take one away.
+    std::vector<std::string> more_arguments;
+};
+
 class XServer {
 public:
-    // Starts Xvfb with a 1024x768 24-bit screen and waits until it serves.
-    XServer();
+    // Starts Xvfb with `screen` and waits until it serves.
+    explicit XServer(const Screen& screen = {});
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
@@ -25,6 +39,20 @@ public:
 private:
     std::unique_ptr<ChildProcess> process_;
     std::string display_name_;
+};
+
+// A window manager (Debian's openbox) on a test's X server, as on a
+// desktop: it frames windows and makes them fullscreen when they ask.
+class WindowManager {
+public:
+    // Starts it and waits until it manages the screen.
+    explicit WindowManager(const XServer& x);
+    ~WindowManager();
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+private:
+    std::unique_ptr<ChildProcess> process_;
 };
 
 }  // namespace harness

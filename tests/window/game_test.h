@@ -49,6 +49,10 @@ using SettingsValues = std::map<std::string, std::string>;  // key -> value
 template <class Base = ::testing::Test>
 class GameTest : public Base {
 protected:
+    // The test's X server has a 1024x768 screen unless the test asks for
+    // another.
+    explicit GameTest(const harness::Screen& screen = {}) : x_(screen) {}
+
     // -----------------------------------------------------------------------
     // Starting.
 

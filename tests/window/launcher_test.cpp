@@ -150,6 +150,25 @@ TEST_F(LauncherWithoutAWindow, SaysInOneLineThatThereIsNoDisplay) {
     EXPECT_FALSE(fs::exists(run_.home() + "/.local")) << "folders made without a display";
 }
 
+// The launcher reads the game's options itself, so that a mistake is
+// answered before it looks for the display or makes a folder.  Lines it
+// accepts get as far as the missing display (a scale out of 1 to 4 is the
+// program's to note, not the launcher's to refuse).
+TEST_F(LauncherWithoutAWindow, ChecksTheGamesOptionsBeforeLookingForTheDisplay) {
+    for (const Lines& accepted : {Lines{"--scale", "2"}, Lines{"--scale=auto", "--window"},
+                                  Lines{"--fullscreen", "--scale", "7"}}) {
+        const CommandRun run = run_command(accepted, {});
+        EXPECT_EQ(run.ending.describe(), "exit code 1") << accepted[0] << "\n" << run.err;
+        EXPECT_NE(run.err.find("DISPLAY is not set"), std::string::npos) << run.err;
+    }
+    for (const Lines& refused : {Lines{"--windowed"}, Lines{"--scale", "x"}, Lines{"--window", "--scale"}}) {
+        const CommandRun run = run_command(refused, {});
+        EXPECT_EQ(run.ending.describe(), "exit code 2") << refused[0] << "\n" << run.err;
+        EXPECT_NE(run.err.find("Usage: quarvelin"), std::string::npos) << run.err;
+    }
+    EXPECT_FALSE(fs::exists(run_.home() + "/.local")) << "folders made without a display";
+}
+
 // An absolute XDG folder is used; a relative one is ignored for the
 // default, as the XDG rules say.  Nobody listens on the display named, so
 // the game ends at once, after the launcher has made its folders.

@@ -34,26 +34,13 @@ std::size_t leading_to(const std::vector<std::string>& targets, const std::strin
                          [&](const std::string& t) { return fs::path(t).filename() == file_name; });
 }
 
-// Allegro's slider with no handle picture: a handle 7 pixels wide at the
-// slider's left end plus its position in pixels (0 to 133 across a 140 pixel
-// slider), its middle column black from row 2 down; the slot runs along rows
-// 5 to 7 only, so row 3 is black where the handle is and nowhere else.
-constexpr int kHandleWidth = 7;
-constexpr int kHandleRow = kMusicSlider.y + 3;
-constexpr int kHandleLeftEnd = kMusicSlider.x + kHandleWidth / 2;
-constexpr int kHandleRightEnd = kMusicSlider.x + kMusicSlider.w - kHandleWidth + kHandleWidth / 2;
-// Where the pointer presses and lets go: on the slider, past the middle of
-// each end's handle, so that a press lands on the slider and moves the handle
-// to that end; on the slider's bottom row, below the pixel read.
-constexpr Point kPressLeft{kMusicSlider.x + 1, kMusicSlider.y + kMusicSlider.h - 1};
-constexpr Point kPressRight{kMusicSlider.x + kMusicSlider.w - 1, kPressLeft.y};
 
 class MusicDescriptors : public GameTest<> {
 protected:
     // Presses on the music slider, moves across it to the other end, waits
     // until the handle is there, and lets go.
     void drag_music_slider(Point from, Point to, int handle_at) {
-        drag(from, to, [&](const harness::Image& shot) { return shot.at(handle_at, kHandleRow) == harness::kBlack; },
+        drag(from, to, [&](const harness::Image& shot) { return shot.at(handle_at, kMusicHandleRow) == harness::kBlack; },
              "the music slider's handle at x " + std::to_string(handle_at));
     }
 
@@ -84,8 +71,8 @@ TEST_F(MusicDescriptors, StayAsManyAfterTwentySliderDragsAndFiveGames) {
     wait_for_dialog(shows_settings, "the settings");
     // The music volume is 255: the handle starts at the right end.
     for (int i = 0; i < 10; i++) {
-        drag_music_slider(kPressRight, kPressLeft, kHandleLeftEnd);
-        drag_music_slider(kPressLeft, kPressRight, kHandleRightEnd);
+        drag_music_slider(kMusicSliderRightEnd, kMusicSliderLeftEnd, kMusicHandleLeftEnd);
+        drag_music_slider(kMusicSliderLeftEnd, kMusicSliderRightEnd, kMusicHandleRightEnd);
     }
     game().park_pointer();
     settings_ok();

@@ -115,6 +115,20 @@ constexpr Area kShiftField{416, 208, 68, 20};
 constexpr Area kRightField{488, 208, 68, 20};
 constexpr Area kDropField{416, 256, 68, 20};
 constexpr Area kKeyFields[] = {kLeftField, kShiftField, kRightField, kDropField};
+
+// Allegro's slider with no handle picture: a handle 7 pixels wide at the
+// slider's left end plus its position in pixels (0 to 133 across a 140 pixel
+// slider), its middle column black from row 2 down; the slot runs along rows
+// 5 to 7 only, so row 3 is black where the handle is and nowhere else.
+constexpr int kSliderHandleWidth = 7;
+constexpr int kMusicHandleRow = kMusicSlider.y + 3;
+constexpr int kMusicHandleLeftEnd = kMusicSlider.x + kSliderHandleWidth / 2;
+constexpr int kMusicHandleRightEnd = kMusicSlider.x + kMusicSlider.w - kSliderHandleWidth + kSliderHandleWidth / 2;
+// Where the pointer presses and lets go: on the slider, past the middle of
+// each end's handle, so that a press lands on the slider and moves the handle
+// to that end; on the slider's bottom row, below the pixel read.
+constexpr Point kMusicSliderLeftEnd{kMusicSlider.x + 1, kMusicSlider.y + kMusicSlider.h - 1};
+constexpr Point kMusicSliderRightEnd{kMusicSlider.x + kMusicSlider.w - 1, kMusicSliderLeftEnd.y};
 constexpr Area kSettingsOk{176, 376, kButtonW, kButtonH};
 constexpr Area kSettingsCancel{328, 376, kButtonW, kButtonH};
 

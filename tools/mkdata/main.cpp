@@ -6,6 +6,9 @@
 //       DIR/preview_music.mid.
 //   mkdata --icons DIR SIZE...
 //       writes the desktop icon as DIR/SIZExSIZE.png for every size.
+//   mkdata --window-icon OUTPUT.cpp SIZE...
+//       writes the same icon in every size as C++ source defining the
+//       cardinals of the window's _NET_WM_ICON property (src/window_icon.h).
 //   mkdata --contact-sheet SHEET.bmp PACK.dat
 //       loads a pack with Allegro and draws every picture and font of it on
 //       one sheet (BMP, PCX or TGA by the extension), to look at.
@@ -34,24 +37,32 @@ int usage() {
     std::fprintf(stderr,
                  "usage: mkdata OUTPUT.dat [--midi-dir DIR]\n"
                  "       mkdata --icons DIR SIZE...\n"
+                 "       mkdata --window-icon OUTPUT.cpp SIZE...\n"
                  "       mkdata --contact-sheet SHEET.bmp PACK.dat\n");
     return 2;
 }
 
-// The pack is written beside its target and renamed when complete, so that a
-// failed run never leaves a half-written pack for the build to pick up.  The
-// file is opened before the long rendering, so a bad path fails at once.
-class PackFile {
+// The pack and the window icon source are written beside their targets and
+// renamed when complete, so that a failed run never leaves a half-written
+// file for the build to pick up.  The file is opened before the long
+// rendering, so a bad path fails at once.
+class OutputFile {
 public:
-    explicit PackFile(const std::string& path) : path_(path), partial_(path + ".partial") {
+    explicit OutputFile(const std::string& path) : path_(path), partial_(path + ".partial") {
         out_.open(partial_, std::ios::binary | std::ios::trunc);
         if (!out_) throw std::runtime_error("cannot write " + partial_);
     }
-    ~PackFile() {
+    ~OutputFile() {
         if (!done_) std::remove(partial_.c_str());
     }
     void finish(const std::vector<uint8_t>& bytes) {
-        out_.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        finish(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    void finish(const std::string& text) { finish(text.data(), text.size()); }
+
+private:
+    void finish(const char* data, std::size_t size) {
+        out_.write(data, std::streamsize(size));
         out_.close();
         if (!out_) throw std::runtime_error("cannot write " + partial_);
         if (std::rename(partial_.c_str(), path_.c_str()) != 0)
@@ -59,7 +70,6 @@ public:
         done_ = true;
     }
 
-private:
     std::string path_, partial_;
     std::ofstream out_;
     bool done_ = false;
@@ -96,12 +106,62 @@ void write_png(const art::Image& img, const std::string& path) {
         throw std::runtime_error("cannot write " + path + ": " + png.message);
 }
 
-int write_icons(const std::string& dir, const std::vector<std::string>& sizes) {
-    for (const std::string& text : sizes) {
+// Every size is read before anything is rendered, so a bad one fails at once.
+std::vector<int> icon_sizes(const std::vector<std::string>& texts) {
+    std::vector<int> sizes;
+    for (const std::string& text : texts) {
         const int size = std::atoi(text.c_str());
-        if (size < 16 || size > 1024) throw std::runtime_error("no icon size " + text);
-        write_png(art::game_icon(size), dir + "/" + text + "x" + text + ".png");
+        if (size < 16 || size > 1024 || std::to_string(size) != text)
+            throw std::runtime_error("no icon size " + text);
+        sizes.push_back(size);
     }
+    return sizes;
+}
+
+int write_icons(const std::string& dir, const std::vector<std::string>& texts) {
+    for (int size : icon_sizes(texts)) {
+        const std::string side = std::to_string(size);
+        write_png(art::game_icon(size), dir + "/" + side + "x" + side + ".png");
+    }
+    return 0;
+}
+
+// A pixel as _NET_WM_ICON holds it: 0xAARRGGBB, straight alpha, each byte
+// rounded as in the PNG icons so that both show the same picture.
+std::uint32_t argb(const art::Colour& c) {
+    return std::uint32_t(to_byte(c.a)) << 24 | std::uint32_t(to_byte(c.r)) << 16 |
+           std::uint32_t(to_byte(c.g)) << 8 | std::uint32_t(to_byte(c.b));
+}
+
+// One size's block of the property: width, height, then the pixels row by row,
+// eight numbers a line.
+void append_icon_block(std::string& text, const art::Image& img) {
+    const std::string w = std::to_string(img.w()), h = std::to_string(img.h());
+    text += "    // " + w + "x" + h + "\n    " + w + ", " + h + ",\n";
+    const int count = img.w() * img.h();
+    for (int i = 0; i < count; i++) {
+        char number[12];
+        std::snprintf(number, sizeof number, "0x%08x,", unsigned(argb(img.at(i % img.w(), i / img.w()))));
+        text += (i % 8 == 0 ? "    " : " ") + std::string(number) + (i % 8 == 7 || i == count - 1 ? "\n" : "");
+    }
+}
+
+int write_window_icon(const std::string& path, const std::vector<std::string>& texts) {
+    const std::vector<int> sizes = icon_sizes(texts);
+    OutputFile file(path);
+    std::string text =
+        "// SPDX-License-Identifier: GPL-3.0-or-later\n"
+        "// Written by mkdata --window-icon: the desktop icon's picture as the\n"
+        "// window's _NET_WM_ICON property.  Do not edit; change tools/mkdata/icon.cpp.\n"
+        "#include \"window_icon.h\"\n"
+        "\n"
+        "const std::uint32_t window_icon_cardinals[] = {\n";
+    for (int size : sizes) append_icon_block(text, art::game_icon(size));
+    text +=
+        "};\n"
+        "\n"
+        "const std::size_t window_icon_cardinal_count = sizeof window_icon_cardinals / sizeof *window_icon_cardinals;\n";
+    file.finish(text);
     return 0;
 }
 
@@ -114,8 +174,10 @@ int main(int argc, char** argv) {
             return write_contact_sheet(args[2], args[1]) ? 0 : 1;
         if (args.size() >= 3 && args[0] == "--icons")
             return write_icons(args[1], std::vector<std::string>(args.begin() + 2, args.end()));
+        if (args.size() >= 3 && args[0] == "--window-icon")
+            return write_window_icon(args[1], std::vector<std::string>(args.begin() + 2, args.end()));
         if (args.size() != 1 && !(args.size() == 3 && args[1] == "--midi-dir")) return usage();
-        PackFile pack_file(args[0]);
+        OutputFile pack_file(args[0]);
         if (args.size() == 3) write_music(args[2]);
         pack_file.finish(pack::datafile(pack::build_all()));
         return 0;

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// How the game's 640x480 picture reaches the player's screen: enlarged by a
+// whole factor, pixel for pixel, in a window that fits the desktop or
+// fullscreen (F11 or Alt+Enter), under the game's own name and icon.
+// Everything the game draws stays in 640x480 coordinates.
+#ifndef QUARVELIN_DISPLAY_H
+#define QUARVELIN_DISPLAY_H
+
+#include <cstddef>
+#include <cstdint>
+
+namespace display {
+
+// What the player chose: the factor (0 lets the game choose) and whether
+// the game fills the screen.
+struct choice {
+    int scale = 0;
+    bool fullscreen = false;
+};
+
+// The [display] section of the active settings file; a bad value gets
+// its default with a note on the error output.
+choice saved_choice();
+// Writes the [display] section: the file's own scale choice (not one made
+// on the command line for a single run) and the mode the game is in now.
+void store_choice();
+
+// Names the window's class after the game; call before the window opens.
+void name_the_window();
+
+// The game's icon, in the layout of the _NET_WM_ICON property.
+struct icon {
+    const std::uint32_t* cardinals;
+    std::size_t count;
+};
+
+// Takes over how the opened 640x480 window is shown, as `wanted` asks.
+// Where enlarging cannot work, the window stays as it is and one line on
+// the error output says why.
+void take_over_window(const choice& wanted, const icon& game_icon);
+bool is_fullscreen();
+// Puts back what take_over_window changed; call before Allegro shuts down.
+void give_back_window();
+
+}  // namespace display
+
+#endif

@@ -1,0 +1,134 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The game's command line.  Nothing here touches Allegro: the line is read
+// and answered before Allegro starts, and without a display.
+#include "options.h"
+
+#include "picture_fit.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+using mode = command_line::mode;
+
+// The command line read so far, with what is only known at its end.
+struct reading {
+    command_line line;
+    bool help = false, version = false;
+    std::string complaint;   // the first mistake; later ones add nothing
+    std::string scale_note;  // about the last --scale only, the one that counts
+};
+
+std::string chosen_scale_range() {
+    return std::to_string(picture_fit::MIN_SCALE) + " to " + std::to_string(picture_fit::MAX_CHOSEN_SCALE);
+}
+
+// Digits only: a sign or a point makes no whole number of times the size.
+bool is_whole_number(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The value of a whole number, held at one past the highest chosen scale so
+// that a number of any length is read without overflow.
+int capped_value(const std::string& digits) {
+    int value = 0;
+    for (const char c : digits) value = std::min(value * 10 + (c - '0'), picture_fit::MAX_CHOSEN_SCALE + 1);
+    return value;
+}
+
+void refuse(reading& r, std::string complaint) {
+    if (r.complaint.empty()) r.complaint = std::move(complaint);
+}
+
+// A number out of range does not stop the game: it chooses the scale, as
+// for auto, and says so.
+void take_scale(reading& r, const std::string& value) {
+    r.line.scale_given = true;
+    r.line.scale = 0;
+    r.scale_note.clear();
+    if (value == "auto") return;
+    if (!is_whole_number(value)) return refuse(r, "scale '" + value + "' is not auto or a whole number");
+    const int asked = capped_value(value);
+    if (asked >= picture_fit::MIN_SCALE && asked <= picture_fit::MAX_CHOSEN_SCALE)
+        r.line.scale = asked;
+    else
+        r.scale_note = "quarvelin: scale " + value + " is not " + chosen_scale_range() + "; the game chooses the scale";
+}
+
+bool starts_with(const std::string& text, const std::string& start) { return text.compare(0, start.size(), start) == 0; }
+
+// Takes argv[at], and the word after it when that is the option's value;
+// returns the index of the last word taken.  An option's value is always
+// the next word, whatever it looks like, as getopt takes it.
+int take_word(reading& r, int at, int argc, const char* const* argv) {
+    const std::string word = argv[at];
+    const std::string scale_with_value = "--scale=";
+    if (word == "--help" || word == "-h")
+        r.help = true;
+    else if (word == "--version")
+        r.version = true;
+    else if (word == "--fullscreen")
+        r.line.start_mode = mode::fullscreen;
+    else if (word == "--window")
+        r.line.start_mode = mode::window;
+    else if (word == "--scale" && at + 1 < argc)
+        take_scale(r, argv[++at]);
+    else if (word == "--scale")
+        refuse(r, "option '--scale' needs a value: auto or a whole number");
+    else if (starts_with(word, scale_with_value))
+        take_scale(r, word.substr(scale_with_value.size()));
+    else if (word.size() > 1 && word[0] == '-')
+        refuse(r, "unknown option '" + word + "'");
+    else
+        refuse(r, "unexpected word '" + word + "'");
+    return at;
+}
+
+// Help and version answer whatever else was given; a note matters only
+// to a game that starts.
+command_line finish(reading r) {
+    command_line line = std::move(r.line);
+    if (r.help) {
+        line.what = command_line::action::show_help;
+    } else if (r.version) {
+        line.what = command_line::action::show_version;
+    } else if (!r.complaint.empty()) {
+        line.what = command_line::action::refuse;
+        line.complaint = std::move(r.complaint);
+    } else if (!r.scale_note.empty()) {
+        line.notes.push_back(std::move(r.scale_note));
+    }
+    return line;
+}
+
+}  // namespace
+
+command_line read_command_line(int argc, const char* const* argv) {
+    reading r;
+    for (int at = 1; at < argc; at++) at = take_word(r, at, argc, argv);
+    return finish(std::move(r));
+}
+
+const char* usage_line() {
+    return "Usage: quarvelin [--scale N|auto] [--fullscreen | --window] [--help] [--version]";
+}
+
+std::string help_text() {
+    return std::string(usage_line()) +
+           "\n"
+           "\n"
+           "Quarvelin, a hexagonal falling-block puzzle game.\n"
+           "\n"
+           "  --scale N     show the game N times its size, " + chosen_scale_range() + "\n"
+           "  --scale auto  the largest size whose window fits the desktop\n"
+           "  --fullscreen  start on the whole screen\n"
+           "  --window      start in a window\n"
+           "  -h, --help    show this help and exit\n"
+           "  --version     show the version and exit\n"
+           "\n"
+           "Without these the game starts as its settings say.\n"
+           "F11 or Alt+Enter switches between the window and the whole screen.\n";
+}
+
+std::string version_text() { return std::string("quarvelin ") + QUARVELIN_VERSION; }

@@ -1,0 +1,405 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The picture enlarged to fit the player's screen: the factor chosen for
+// the screen, every screen the 1x picture pixel for pixel, clicks where the
+// player sees them, fullscreen in and out (with a window manager and
+// without), a level running through it, a window laid over the game and
+// taken away, the window's own name and icon, and the plain window where
+// enlarging cannot work.
+#include "game_test.h"
+
+#include "window_icon.h"
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace window_tests {
+namespace {
+
+using harness::Image;
+using harness::Screen;
+using harness::View;
+
+harness::LaunchOptions with_arguments(std::vector<std::string> arguments) {
+    harness::LaunchOptions options;
+    options.arguments = std::move(arguments);
+    return options;
+}
+
+// A clock that starts at the same moment on every run: the same tiles
+// under every button and panel.
+harness::LaunchOptions at_fixed_clock(std::vector<std::string> arguments) {
+    harness::LaunchOptions options = with_arguments(std::move(arguments));
+    options.prefix = {"faketime", "--exclude-monotonic", "-f", "@2026-01-01 00:00:00"};
+    return options;
+}
+
+const Screen kFullHd{1920, 1080};
+const Screen kUltraHd{3840, 2160};
+
+// Where the window shows the picture on a whole 1920x1080 screen: twice its
+// size, in the middle.
+const View kFullHdFullscreen{2, {320, 60}};
+const harness::Size kFullHdSize{1920, 1080};
+
+std::string size_text(harness::Size size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
+
+// Every pixel of `shot` outside the picture `view` places in it is black.
+std::size_t count_lit_pixels_around(const Image& shot, const View& view) {
+    const int right = view.offset.x + harness::Game::kWidth * view.factor;
+    const int bottom = view.offset.y + harness::Game::kHeight * view.factor;
+    std::size_t lit = 0;
+    for (int y = 0; y < shot.height(); y++)
+        for (int x = 0; x < shot.width(); x++) {
+            const bool in_picture = x >= view.offset.x && x < right && y >= view.offset.y && y < bottom;
+            if (!in_picture && shot.at(x, y) != harness::kBlack) lit++;
+        }
+    return lit;
+}
+
+// The part of a window shot that holds the picture.
+Image picture_part(const Image& shot, const View& view) {
+    Image part(harness::Game::kWidth * view.factor, harness::Game::kHeight * view.factor);
+    for (int y = 0; y < part.height(); y++)
+        for (int x = 0; x < part.width(); x++) part.set(x, y, shot.at(view.offset.x + x, view.offset.y + y));
+    return part;
+}
+
+template <class Base = ::testing::Test>
+class ScaledGame : public GameTest<Base> {
+protected:
+    explicit ScaledGame(const Screen& screen) : GameTest<Base>(screen) {}
+
+    void start_window_manager() { manager_ = std::make_unique<harness::WindowManager>(this->x_); }
+
+    // The game started, its window grown to `size` and showing the
+    // picture as `view` says, then past the intro.
+    void start_at_main_menu_in(const harness::LaunchOptions& options, harness::Size size, const View& view) {
+        this->start(options);
+        wait_for_window_size(size);
+        this->game().set_view(view);
+        this->to_main_menu();
+    }
+    void start_at_main_menu_at_scale(const harness::LaunchOptions& options, int factor) {
+        start_at_main_menu_in(options, {640 * factor, 480 * factor}, {factor, {0, 0}});
+    }
+
+    // Waits until the window has `size` (the game sizes it once it is open,
+    // and the window manager may take a moment).
+    void wait_for_window_size(harness::Size size) const {
+        const auto deadline = harness::Clock::now() + harness::kPatience;
+        for (harness::Size now = this->game().size(); now.width != size.width || now.height != size.height;
+             now = this->game().size()) {
+            if (harness::Clock::now() >= deadline)
+                throw std::runtime_error("the window stayed " + size_text(now) + ", not " + size_text(size));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    // The window holds exactly the picture the view describes: each of its
+    // pixels a factor x factor block, black around it; returns the picture.
+    Image expect_enlarged_exactly() const {
+        const Image shot = this->game().window_shot();
+        const View& view = this->game().view();
+        EXPECT_EQ(count_lit_pixels_around(shot, view), 0u) << "pixels that are not black around the picture";
+        const Image part = picture_part(shot, view);
+        EXPECT_EQ(harness::count_uneven_blocks(part, view.factor), 0u)
+            << "blocks of more than one colour at factor " << view.factor;
+        return harness::shrunk(part, view.factor);
+    }
+
+    std::unique_ptr<harness::WindowManager> manager_;
+};
+
+// ---------------------------------------------------------------------------
+// The factor chosen for the screen.
+
+struct ScreenCase {
+    Screen screen;
+    int factor;
+};
+
+class AutomaticScale : public ScaledGame<::testing::TestWithParam<ScreenCase>> {
+protected:
+    AutomaticScale() : ScaledGame(GetParam().screen) {}
+};
+
+TEST_P(AutomaticScale, IsTheLargestWhoseWindowFitsTheScreen) {
+    start_at_main_menu_at_scale(with_arguments({}), GetParam().factor);
+    expect_enlarged_exactly();
+    EXPECT_EQ(quit_from_main_menu(), 0);
+    const harness::ConfigFile saved = saved_settings();
+    EXPECT_EQ(saved.value("display", "scale"), "auto");
+    EXPECT_EQ(saved.value("display", "mode"), "window");
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, AutomaticScale,
+                         ::testing::Values(ScreenCase{{1366, 768}, 1}, ScreenCase{kFullHd, 2},
+                                           ScreenCase{{2560, 1440}, 2}, ScreenCase{kUltraHd, 4}),
+                         [](const auto& info) {
+                             return size_text({info.param.screen.width, info.param.screen.height});
+                         });
+
+// ---------------------------------------------------------------------------
+// Every screen the 1x picture, pixel for pixel.
+
+class EnlargedScreens : public ScaledGame<::testing::TestWithParam<int>> {
+protected:
+    EnlargedScreens() : ScaledGame(kUltraHd) {}
+
+    // The main menu, the settings, the first help page and the
+    // announcement of level 1, seen in that order at `factor`.
+    std::vector<Image> visit_screens(int factor) {
+        start_at_main_menu_at_scale(at_fixed_clock({"--scale", std::to_string(factor)}), factor);
+        std::vector<Image> seen;
+        const auto look = [&](const Recogniser& shows, const std::string& what) {
+            wait_for_dialog(shows, what);
+            seen.push_back(expect_enlarged_exactly());
+        };
+        look(shows_main_menu, "the main menu");
+        choose(kSettings);
+        look(shows_settings, "the settings");
+        click(kSettingsCancel);
+        wait_for_main_menu();
+        choose(kHelp);
+        look(shows_first_help_page, "the first help page");
+        click(kLeaveHelp);
+        wait_for_main_menu();
+        choose(kPlay);
+        look([](const Image& shot) { return shows_message_box(shot, kLevel1Announcement); },
+             "the announcement of level 1");
+        game().close();
+        game().wait_for_exit();
+        return seen;
+    }
+};
+
+TEST_P(EnlargedScreens, AreThePicturesOfFactorOne) {
+    const std::vector<Image> plain = visit_screens(1);
+    const std::vector<Image> enlarged = visit_screens(GetParam());
+    ASSERT_EQ(plain.size(), enlarged.size());
+    const char* const names[] = {"main menu", "settings", "help page", "message box"};
+    for (std::size_t i = 0; i < plain.size(); i++)
+        EXPECT_EQ(harness::count_differing_pixels(plain[i], enlarged[i]), 0u) << names[i];
+}
+
+INSTANTIATE_TEST_SUITE_P(Factors, EnlargedScreens, ::testing::Values(2, 3),
+                         [](const auto& info) { return "Factor" + std::to_string(info.param); });
+
+// ---------------------------------------------------------------------------
+// Clicks and drags land where the player sees them.
+
+class EnlargedClicks : public ScaledGame<::testing::TestWithParam<int>> {
+protected:
+    EnlargedClicks() : ScaledGame(kUltraHd) {}
+};
+
+TEST_P(EnlargedClicks, PressTheButtonsAndDragTheSliderSeen) {
+    start_at_main_menu_at_scale(with_arguments({"--scale", std::to_string(GetParam())}), GetParam());
+    choose(kSettings);
+    wait_for_dialog(shows_settings, "the settings");
+    drag(kMusicSliderRightEnd, kMusicSliderLeftEnd,
+         [](const Image& shot) { return shot.at(kMusicHandleLeftEnd, kMusicHandleRow) == harness::kBlack; },
+         "the music slider's handle at its left end");
+    click(kSettingsCancel);
+    EXPECT_EQ(quit_from_main_menu(), 0);
+    expect_saved_settings();  // Cancel, not Ok, was pressed: the volume stays
+}
+
+INSTANTIATE_TEST_SUITE_P(Factors, EnlargedClicks, ::testing::Values(2, 3),
+                         [](const auto& info) { return "Factor" + std::to_string(info.param); });
+
+// ---------------------------------------------------------------------------
+// Fullscreen.
+
+struct ToggleCase {
+    const char* name;
+    const char* key;
+    bool window_manager;
+};
+
+class Fullscreen : public ScaledGame<::testing::TestWithParam<ToggleCase>> {
+protected:
+    Fullscreen() : ScaledGame(kFullHd) {}
+
+    void SetUp() override {
+        if (GetParam().window_manager) start_window_manager();
+    }
+
+    void toggle_into_fullscreen() {
+        press(GetParam().key);
+        wait_for_window_size(kFullHdSize);
+        game().set_view(kFullHdFullscreen);
+    }
+    void toggle_back(const View& windowed) {
+        press(GetParam().key);
+        wait_for_window_size({640 * windowed.factor, 480 * windowed.factor});
+        game().set_view(windowed);
+    }
+};
+
+TEST_P(Fullscreen, TogglesInAndOutWithThePictureCentredOnBlack) {
+    const View windowed{2, {0, 0}};
+    start_at_main_menu_at_scale(with_arguments({}), windowed.factor);
+    const harness::Spot place = game().position();
+
+    toggle_into_fullscreen();
+    wait_for_main_menu();
+    expect_enlarged_exactly();
+
+    toggle_back(windowed);
+    wait_for_main_menu();
+    expect_enlarged_exactly();
+    const harness::Spot back = game().position();
+    EXPECT_EQ(back.x, place.x);
+    EXPECT_EQ(back.y, place.y);
+    EXPECT_EQ(quit_from_main_menu(), 0);
+}
+
+TEST_P(Fullscreen, KeepsTheLevelRunningAndDrawn) {
+    start_at_main_menu_at_scale(with_arguments({"--scale", "1"}), 1);
+    start_level_1();
+    const std::optional<int> before = time_shown(wait_for_time_counter());
+    ASSERT_TRUE(before);
+
+    toggle_into_fullscreen();
+    // The clocks go on and the board is drawn whole, not hidden by a pause.
+    const Image running = wait_for(
+        [&](const Image& shot) {
+            const std::optional<int> now = time_shown(shot);
+            return now && *now < *before && !shows_message_panel(shot) && read_board(shot).readable();
+        },
+        "the time counter going down and the board in fullscreen");
+    expect_enlarged_exactly();
+    const std::optional<int> in_fullscreen = time_shown(running);
+
+    toggle_back({1, {0, 0}});
+    wait_for(
+        [&](const Image& shot) {
+            const std::optional<int> now = time_shown(shot);
+            return now && *now < *in_fullscreen && !shows_message_panel(shot) && read_board(shot).readable();
+        },
+        "the time counter going down and the board in the window again");
+    give_up_level();
+    EXPECT_EQ(quit_from_main_menu(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, Fullscreen,
+                         ::testing::Values(ToggleCase{"F11", "F11", false}, ToggleCase{"AltEnter", "alt+Return", false},
+                                           ToggleCase{"F11WithWindowManager", "F11", true},
+                                           ToggleCase{"AltEnterWithWindowManager", "alt+Return", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class FullscreenStart : public ScaledGame<> {
+protected:
+    FullscreenStart() : ScaledGame(kFullHd) {}
+};
+
+// The toggle keys are the window's: a key field waiting for a key lets
+// them by, and takes the next key as before.
+TEST_F(FullscreenStart, ToggleKeysNeverReachAKeyField) {
+    start_at_main_menu_at_scale(with_arguments({"--scale", "1"}), 1);
+    choose(kSettings);
+    wait_for_dialog(shows_settings, "the settings");
+    click(kLeftField);
+    wait_for_dialog([](const Image& shot) { return look_of(shot, kLeftField) == FieldLook::kFocused; },
+                    "the left key field waiting for a key");
+    for (const char* key : {"F11", "alt+Return"}) {
+        press(key);
+        wait_for_window_size(kFullHdSize);
+        game().set_view(kFullHdFullscreen);
+        press(key);
+        wait_for_window_size({640, 480});
+        game().set_view({1, {0, 0}});
+    }
+    wait_for_dialog([](const Image& shot) { return field_shows(shot, kLeftField, kLeftKey); },
+                    "the left key field still showing j");
+    press("a");
+    wait_for_dialog([](const Image& shot) { return field_shows(shot, kLeftField, "a"); },
+                    "the left key field taking the next key");
+    click(kSettingsCancel);
+    EXPECT_EQ(quit_from_main_menu(), 0);
+}
+
+// The mode the game ends in is the mode it starts in next; --window and
+// --fullscreen choose one for a run.
+TEST_F(FullscreenStart, StartsInTheModeItLastEndedIn) {
+    start_at_main_menu_in(with_arguments({"--fullscreen"}), kFullHdSize, kFullHdFullscreen);
+    EXPECT_EQ(quit_from_main_menu(), 0);
+    EXPECT_EQ(saved_settings().value("display", "mode"), "fullscreen");
+
+    start_at_main_menu_in(with_arguments({}), kFullHdSize, kFullHdFullscreen);
+    expect_enlarged_exactly();
+    EXPECT_EQ(quit_from_main_menu(), 0);
+
+    start_at_main_menu_at_scale(with_arguments({"--window"}), 2);
+    EXPECT_EQ(quit_from_main_menu(), 0);
+    EXPECT_EQ(saved_settings().value("display", "mode"), "window");
+}
+
+// ---------------------------------------------------------------------------
+// Another window over the game.
+
+TEST_F(FullscreenStart, AWindowLaidOverAndTakenAwayLeavesThePicture) {
+    start_at_main_menu_at_scale(with_arguments({"--scale", "2"}), 2);
+    wait_for_main_menu();
+    const Image before = game().window_shot();
+    const harness::WindowId cover = game().lay_window_over();
+    game().take_window_away(cover);
+    const auto deadline = harness::Clock::now() + harness::kPatience;
+    std::size_t differing = 0;
+    while ((differing = harness::count_differing_pixels(before, game().window_shot())) != 0 &&
+           harness::Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(differing, 0u) << "pixels not drawn again after the window over the game went";
+    EXPECT_EQ(quit_from_main_menu(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// The window's own name and icon, and the plain window where enlarging
+// cannot work.
+
+using GameWindow = GameTest<>;
+
+TEST_F(GameWindow, CarriesTheGamesClassAndIcon) {
+    start();
+    game().wait_until_drawn();
+    EXPECT_EQ(game().window_class(), (std::vector<std::string>{"quarvelin", "Quarvelin"}));
+    const std::vector<unsigned long> icon = game().window_icon();
+    const std::vector<unsigned long> expected(window_icon_cardinals, window_icon_cardinals + window_icon_cardinal_count);
+    EXPECT_EQ(icon, expected);
+    EXPECT_EQ(quit_with_close_button(), 0);
+}
+
+struct PlainCase {
+    const char* name;
+    Screen screen;
+    const char* reason;
+};
+
+class PlainWindow : public ScaledGame<::testing::TestWithParam<PlainCase>> {
+protected:
+    PlainWindow() : ScaledGame(GetParam().screen) {}
+};
+
+TEST_P(PlainWindow, OpensAt640x480AndSaysWhy) {
+    start(with_arguments({}));
+    game().wait_until_drawn();
+    EXPECT_EQ(game().size().width, 640);
+    EXPECT_EQ(game().size().height, 480);
+    EXPECT_EQ(quit_with_close_button(), 0);
+    EXPECT_NE(game().error_output().find(std::string("the picture stays at 640x480: ") + GetParam().reason),
+              std::string::npos)
+        << game().error_output();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Displays, PlainWindow,
+    ::testing::Values(PlainCase{"SixteenBitColour", {1920, 1080, 16, {}}, "the display is not 32-bit TrueColor"},
+                      PlainCase{"NoSharedMemory", {1920, 1080, 24, {"-extension", "MIT-SHM"}},
+                                "the display offers no shared memory"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace window_tests
