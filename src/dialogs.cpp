@@ -247,7 +247,8 @@ const char* const help5 =
     "with what keys you set. I've no idea what happens if you mess with them.\n\nIf you have "
     "problems with sound, try to turn the music volume all the way down.\n\nPress P or the Pause "
     "key to pause a level; it also pauses when its window loses the keyboard focus. The board "
-    "stays hidden until you press Ok.";
+    "stays hidden until you press Ok.\n\nF11 or Alt+Enter fills the whole screen with the game; "
+    "pressed again, it brings back the window.";
 // Its lines end left of the pictures beside them (the portrait and the
 // stage), so no word runs under a picture.
 const char* const help6 =

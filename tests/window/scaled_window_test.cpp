@@ -141,6 +141,41 @@ INSTANTIATE_TEST_SUITE_P(Screens, AutomaticScale,
                              return size_text({info.param.screen.width, info.param.screen.height});
                          });
 
+// The settings file's [display] scale: a factor the screen has room for
+// is taken; anything else counts as automatic, and the game says so.
+struct SavedScaleCase {
+    const char* name;
+    const char* settings;
+    Screen screen;
+    int factor;
+    const char* note;  // on the error output; empty: nothing said
+};
+
+class SavedScale : public ScaledGame<::testing::TestWithParam<SavedScaleCase>> {
+protected:
+    SavedScale() : ScaledGame(GetParam().screen) {}
+};
+
+TEST_P(SavedScale, IsTakenOrFallsBackToAutomatic) {
+    run_.write(kSettingsName, GetParam().settings);
+    start_at_main_menu_at_scale(with_arguments({}), GetParam().factor);
+    EXPECT_EQ(quit_from_main_menu(), 0);
+    const std::string said = game().error_output();
+    if (*GetParam().note)
+        EXPECT_NE(said.find(GetParam().note), std::string::npos) << said;
+    else
+        EXPECT_EQ(said.find("[display]"), std::string::npos) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SavedScale,
+    ::testing::Values(SavedScaleCase{"Three", "[display]\nscale = 3\n", kUltraHd, 3, ""},
+                      SavedScaleCase{"One", "[display]\nscale = 1\nmode = window\n", kFullHd, 1, ""},
+                      SavedScaleCase{"Nine", "[display]\nscale = 9\n", kFullHd, 2, "[display] scale = 9"},
+                      SavedScaleCase{"Word", "[display]\nscale = big\nmode = sideways\n", kFullHd, 2,
+                                     "[display] mode = sideways"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------------------
 // Every screen the 1x picture, pixel for pixel.
 
@@ -227,15 +262,20 @@ protected:
         if (GetParam().window_manager) start_window_manager();
     }
 
+    // The pointer, which stays where it was on the screen, is parked
+    // again where the picture now lies: in a level nothing else moves it
+    // off the board.
     void toggle_into_fullscreen() {
         press(GetParam().key);
         wait_for_window_size(kFullHdSize);
         game().set_view(kFullHdFullscreen);
+        game().park_pointer();
     }
     void toggle_back(const View& windowed) {
         press(GetParam().key);
         wait_for_window_size({640 * windowed.factor, 480 * windowed.factor});
         game().set_view(windowed);
+        game().park_pointer();
     }
 };
 
