@@ -255,11 +255,9 @@ void lay_out(int w, int h) {
     XMoveResizeWindow(x_display(), _xwin.window, 0, 0, unsigned(w), unsigned(h));
     picture_fit::layout fit = picture_fit::layout_in(w, h);
     if (fit.factor != state.enlarged.factor && !make_enlarged_picture(fit.factor)) {
-        // No memory for a larger copy: the picture stays at 1x, centred.
+        // No memory for a larger copy: the picture at its own size, centred.
         make_enlarged_picture(1);
-        fit = picture_fit::layout_in(PICTURE_W, PICTURE_H);
-        fit.left = (w - PICTURE_W) / 2 > 0 ? (w - PICTURE_W) / 2 : 0;
-        fit.top = (h - PICTURE_H) / 2 > 0 ? (h - PICTURE_H) / 2 : 0;
+        fit = picture_fit::layout_in(w, h, 1);
     }
     state.fit = fit;
     repaint_window();

@@ -36,7 +36,7 @@ constexpr int automatic_factor(int usable_w, int usable_h, int frame_w, int fram
 }
 
 // The picture in a window of w x h: scaled by the largest whole factor that
-// fits, centred (black around it).
+// fits (or `most`, if that is less), centred (black around it).
 struct layout {
     int factor = 1;
     int left = 0, top = 0;  // the picture's top-left corner in the window
@@ -45,9 +45,9 @@ struct layout {
     constexpr int height() const { return PICTURE_H * factor; }
 };
 
-constexpr layout layout_in(int w, int h) {
+constexpr layout layout_in(int w, int h, int most = 1 << 16) {
     layout l;
-    l.factor = largest_factor(w, h);
+    l.factor = largest_factor(w, h) < most ? largest_factor(w, h) : most;
     l.left = (w - l.width()) / 2;
     l.top = (h - l.height()) / 2;
     if (l.left < 0) l.left = 0;

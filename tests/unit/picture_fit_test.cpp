@@ -49,6 +49,15 @@ TEST(Layout, CentresTheLargestWholeFactor) {
     }
 }
 
+// A window too large for the copy the game could make keeps its picture
+// at the factor it has, in the middle.
+TEST(Layout, HoldsToTheFactorAskedAtMost) {
+    const picture_fit::layout l = picture_fit::layout_in(1920, 1080, 1);
+    EXPECT_EQ(l.factor, 1);
+    EXPECT_EQ(l.left, 640);
+    EXPECT_EQ(l.top, 300);
+}
+
 // Every window pixel of a block falls on the block's picture pixel; the
 // black around the picture falls outside it, left and above included.
 TEST(Layout, MapsWindowPointsIntoThePicture) {
