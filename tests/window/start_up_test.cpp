@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace window_tests {
 namespace {
@@ -112,6 +114,65 @@ INSTANTIATE_TEST_SUITE_P(, StartWithoutAUsableDisplay,
                          [](const ::testing::TestParamInfo<NoUsableDisplay>& info) {
                              return std::string(info.param.name);
                          });
+
+// ---------------------------------------------------------------------------
+// The program's own command line, answered before anything starts: no
+// display is needed and nothing is written.
+
+struct CommandLineCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    int exit_code;
+    const char* out;  // what the standard output holds; empty: nothing
+    const char* err;  // what the error output holds; empty: nothing
+};
+
+void expect_holds(const std::string& text, const char* expected, const char* stream) {
+    if (*expected)
+        EXPECT_NE(text.find(expected), std::string::npos) << stream << ": " << text;
+    else
+        EXPECT_EQ(text, "") << stream;
+}
+
+void PrintTo(const CommandLineCase& c, std::ostream* out) { *out << c.name; }
+
+class ProgramCommandLine : public ::testing::TestWithParam<CommandLineCase> {
+protected:
+    harness::RunFolder run_;
+};
+
+TEST_P(ProgramCommandLine, IsAnsweredWithoutADisplay) {
+    const std::set<std::string> before = contents_of(run_.path());
+    harness::SpawnOptions spawn;
+    spawn.working_dir = run_.path();
+    spawn.env = {{"HOME", run_.home()}};
+    const std::string out_path = run_.file("out.log"), err_path = run_.file("err.log");
+    spawn.stdout_path = out_path;
+    spawn.stderr_path = err_path;
+    std::vector<std::string> argv = {"env", "-u", "DISPLAY", kGame};
+    argv.insert(argv.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+    harness::ChildProcess program(argv, spawn);
+    const std::optional<harness::Ending> ending = program.wait_for(harness::kPatience);
+    ASSERT_TRUE(ending) << "the program did not answer";
+    EXPECT_EQ(ending->describe(), "exit code " + std::to_string(GetParam().exit_code));
+    const std::string out = harness::read_file(out_path), err = harness::read_file(err_path);
+    expect_holds(out, GetParam().out, "standard output");
+    expect_holds(err, GetParam().err, "error output");
+    std::set<std::string> expected = before;
+    expected.insert({"out.log", "err.log"});
+    EXPECT_EQ(contents_of(run_.path()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , ProgramCommandLine,
+    ::testing::Values(
+        CommandLineCase{"Help", {"--help"}, 0, "Usage: quarvelin [--scale N|auto]", ""},
+        CommandLineCase{"Version", {"--scale", "2", "--version"}, 0, "quarvelin 0.5", ""},
+        CommandLineCase{"UnknownOption", {"--fullscreen", "--big"}, 2, "",
+                        "quarvelin: unknown option '--big'\nUsage: quarvelin"},
+        CommandLineCase{"BadScale", {"--scale", "two"}, 2, "", "scale 'two' is not auto or a whole number"},
+        CommandLineCase{"ScaleWithoutValue", {"--scale"}, 2, "", "needs a value"}),
+    [](const ::testing::TestParamInfo<CommandLineCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace window_tests
