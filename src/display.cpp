@@ -152,8 +152,10 @@ std::vector<unsigned long> property_items(Window window, const char* name, Atom 
 bool library_is_the_one_relied_on() {
     static const char expected[] = "Allegro " ALLEGRO_VERSION_STR ",";
     return std::strncmp(allegro_id, expected, sizeof expected - 1) == 0 && system_driver &&
-           system_driver->id == SYSTEM_XWINDOWS && gfx_driver && gfx_driver->id == GFX_XWINDOWS;
+           system_driver->id == SYSTEM_XWINDOWS;
 }
+
+bool window_is_allegros_x11_window() { return gfx_driver && gfx_driver->id == GFX_XWINDOWS; }
 
 // The `_xwin` record read as this build lays it out holds the window just
 // opened: a wrong layout shows here before anything is changed.
@@ -610,8 +612,17 @@ void store_choice() {
     set_config_string(kSection, "mode", is_fullscreen() ? kFullscreenMode : kWindowMode);
 }
 
-void take_over_window(const choice& wanted, const icon& game_icon) {
-    if (!library_is_the_one_relied_on()) {
+void name_the_window(const icon& game_icon) {
+    // Allegro makes its (unmapped) window when it starts; a library other
+    // than the one relied on leaves it as it is, and take_over_window says so.
+    if (!library_is_the_one_relied_on() || !_xwin.display || _xwin.wm_window == None) return;
+    XLOCK();
+    set_class_and_icon(game_icon);
+    XUNLOCK();
+}
+
+void take_over_window(const choice& wanted) {
+    if (!library_is_the_one_relied_on() || !window_is_allegros_x11_window()) {
         say_picture_stays("the Allegro library is not the " ALLEGRO_VERSION_STR " build whose X11 window the game enlarges");
         return;
     }
@@ -621,7 +632,6 @@ void take_over_window(const choice& wanted, const icon& game_icon) {
         say_picture_stays("the Allegro library's X11 window is not laid out as the game expects");
         return;
     }
-    set_class_and_icon(game_icon);
     const char* why = why_not_enlarged();
     if (!why && !make_enlarged_picture(1)) why = "no shared memory for the enlarged picture";
     if (why) {

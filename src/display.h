@@ -25,19 +25,20 @@ choice saved_choice();
 // on the command line for a single run) and the mode the game is in now.
 void store_choice();
 
-// Names the window's class after the game; call before the window opens.
-void name_the_window();
-
 // The game's icon, in the layout of the _NET_WM_ICON property.
 struct icon {
     const std::uint32_t* cardinals;
     std::size_t count;
 };
 
+// Gives the window the game's class and icon; call before it opens, so
+// that a dock matches it to the menu entry from the moment it shows.
+void name_the_window(const icon& game_icon);
+
 // Takes over how the opened 640x480 window is shown, as `wanted` asks.
 // Where enlarging cannot work, the window stays as it is and one line on
 // the error output says why.
-void take_over_window(const choice& wanted, const icon& game_icon);
+void take_over_window(const choice& wanted);
 bool is_fullscreen();
 // Puts back what take_over_window changed; call before Allegro shuts down.
 void give_back_window();

@@ -144,12 +144,13 @@ bool install_devices() {
 // then enlarged to fit the player's screen.
 bool open_window(const display::choice& wanted) {
     set_color_depth(32);
+    display::name_the_window({window_icon_cardinals, window_icon_cardinal_count});
     if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 640, 480, 0, 0) != 0)
         return cannot_start("open a 640x480 window in 32-bit colour", allegro_error_or("no graphics driver"));
     set_window_title("Quarvelin 0.5");
     set_close_button_callback(my_total_breakdown);
     set_display_switch_callback(SWITCH_OUT, my_focus_lost);
-    display::take_over_window(wanted, {window_icon_cardinals, window_icon_cardinal_count});
+    display::take_over_window(wanted);
     return true;
 }
 
