@@ -14,7 +14,6 @@
 #include "display.h"
 #include "menus.h"
 #include "picture_fit.h"
-#include "window_icon.h"
 
 #include <benchmark/benchmark.h>
 
@@ -211,7 +210,7 @@ std::string open_game_display() {
     set_color_depth(32);
     if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, PICTURE_W, PICTURE_H, 0, 0) != 0)
         return std::string("no 640x480 window: ") + allegro_error;
-    display::take_over_window({kDialogFactor, false}, {window_icon_cardinals, window_icon_cardinal_count});
+    display::take_over_window({kDialogFactor, false});
     XWindowAttributes window;
     XLOCK();
     const bool enlarged = XGetWindowAttributes(_xwin.display, _xwin.window, &window) &&
