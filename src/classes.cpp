@@ -730,6 +730,7 @@ bool play_level(int level, int stones_left, int time_left, int stone_collection,
     cell::empty(field);
     level_play p = {level, stones_left, stone_collection, bsp_ring, nullptr,
                     NORMAL_DROP_SPEED, game_on};
+    show_mouse(nullptr);  // a level is played with the keys alone, and the board drawn straight to the screen
     blit(asset::bitmap(asset::PLAY_SCREEN), screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
     forget_counters();  // the repaint has just wiped them
     p.f = cell::start(field, stone_collection);

@@ -86,7 +86,6 @@ enum main_entry {
 }  // namespace
 
 int main_menu() {
-    show_mouse(screen);
     select_button_style();
     BITMAP* tile = asset::bitmap(asset::BUTTON_TILE);
     // Made in this order and let go in the reverse one, Quit first.
@@ -155,7 +154,6 @@ void settings_menu() {
     const int sfx_before = g.sfx_vol, music_before = g.music_vol;
     const int grey = makecol(LIGHT_GREY, LIGHT_GREY, LIGHT_GREY), black = makecol(0, 0, 0);
     const auto callback = reinterpret_cast<void*>(my_slide_callback);
-    show_mouse(screen);
     select_button_style();
     BITMAP* tile = asset::bitmap(asset::BUTTON_TILE);
     const myicon ok_button(tile, "Ok", BUTTON_W, BUTTON_H);
@@ -203,7 +201,6 @@ void settings_menu() {
         // The sliders changed the volumes as they moved; undo that.
         set_volume(sfx_before, music_before);
     }
-    show_mouse(nullptr);
 }
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,8 @@
 
 #include "assets.h"
 
+#include <allegro/internal/aintern.h>  // _mouse_screen: where the pointer is shown, if anywhere
+
 #include <cstdio>
 
 namespace {
@@ -140,7 +142,29 @@ void show_button(DIALOG& entry, const myicon& button) {
 // ---------------------------------------------------------------------------
 // Running dialogs.
 
+namespace {
+
+// Shows the pointer while it lives, then leaves it as it found it.  Every
+// dialog and box shows the pointer; what runs between them (a level) has
+// none, so that the background Allegro's pointer saved on one screen is
+// never put back on another.
+class pointer_shown {
+public:
+    pointer_shown() : before_(_mouse_screen) { show_mouse(screen); }
+    ~pointer_shown() {
+        if (before_ != screen) show_mouse(before_);
+    }
+    pointer_shown(const pointer_shown&) = delete;
+    pointer_shown& operator=(const pointer_shown&) = delete;
+
+private:
+    BITMAP* before_;
+};
+
+}  // namespace
+
 int run_dialog(DIALOG* dialog, int focus_obj) {
+    const pointer_shown pointer;
     DIALOG_PLAYER* player = init_dialog(dialog, focus_obj);
     while (update_dialog(player)) rest(1);
     return shutdown_dialog(player);

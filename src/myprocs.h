@@ -54,7 +54,8 @@ void show_button(DIALOG& entry, const myicon& button);
 
 // Allegro's do_dialog and popup_dialog, but resting a millisecond between
 // two updates: Allegro's own loops poll without pause and keep a whole
-// processor busy while a screen waits for the player.
+// processor busy while a screen waits for the player.  The pointer is
+// shown while a dialog runs and as it was before once it returns.
 int run_dialog(DIALOG* dialog, int focus_obj);
 int run_popup_dialog(DIALOG* dialog, int focus_obj);
 

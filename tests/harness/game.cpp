@@ -119,6 +119,18 @@ void Game::press_button(int x, int y) const {
              std::to_string(park.y)});
 }
 
+void Game::move_pointer_through(const std::vector<Spot>& path) const {
+    const std::string window = std::to_string(window_);
+    std::vector<std::string> arguments;
+    for (const Spot& spot : path) {
+        const Spot at = in_window(spot.x, spot.y);
+        // A pause between the moves, so that each one comes as an event of its own.
+        arguments.insert(arguments.end(), {"mousemove", "--window", window, std::to_string(at.x),
+                                           std::to_string(at.y), "sleep", "0.03"});
+    }
+    xdotool(arguments);
+}
+
 void Game::hold_button_and_move(int from_x, int from_y, int to_x, int to_y) const {
     const std::string window = std::to_string(window_);
     const Spot from = in_window(from_x, from_y), to = in_window(to_x, to_y);

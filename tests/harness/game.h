@@ -87,6 +87,9 @@ public:
     void press_button(int x, int y) const;
     // Moves the pointer to kPointerPark, where it covers nothing a test reads.
     void park_pointer() const;
+    // Moves the pointer through the window positions one after another, as
+    // a hand does, and leaves it at the last one.
+    void move_pointer_through(const std::vector<Spot>& path) const;
     // A drag in two halves, so that a test can wait between them for what
     // the held button does: the left button pressed at (from_x, from_y) and
     // the pointer moved, still held, to (to_x, to_y); then the button let go

@@ -138,6 +138,53 @@ TEST_F(GamePlay, EveryGameAppendsItsOwnBlockToTheLog) {
     EXPECT_EQ(log_lines(), expected);
 }
 
+// The play screen as the pack has it, but for what a level draws on it:
+// the board's cells, the preview's stones and the counters' numbers.
+Pattern play_screen_outside_cells_and_numbers() {
+    Pattern screen = pack_picture(asset::PLAY_SCREEN);
+    for (int cell = 0; cell < kBoardCells; cell++)
+        screen.leave_out({cell_corner(cell).x, cell_corner(cell).y, kStoneW, kStoneH});
+    for (int stone = 0; stone < 3; stone++)
+        screen.leave_out({preview_corner(stone).x, preview_corner(stone).y, kStoneW, kStoneH});
+    for (const Area& counter : {kTimeCounter, kStonesCounter, kScoreCounter})
+        screen.leave_out({counter.x + kCounterText.x, counter.y + kCounterText.y, counter.w - kCounterText.x,
+                          counter.h - kCounterText.y});
+    return screen;
+}
+
+// A level is played with the keys: the pointer is hidden, and nothing the
+// pointer covered on the menu comes back as it moves.  The boxes show it
+// again.
+TEST_F(GamePlay, TheMovingPointerLeavesNoTraceOnALevel) {
+    start_at_main_menu();
+    start_level_1();
+    std::vector<harness::Spot> path;
+    for (int cell = 0; cell < kBoardCells; cell += 9) path.push_back({cell_corner(cell).x + 5, cell_corner(cell).y + 5});
+    for (const Area& counter : {kTimeCounter, kStonesCounter, kScoreCounter})
+        path.push_back({counter.centre_x(), counter.centre_y()});
+    // Last over a part of the play screen that no level draws on, where the
+    // arrow would be seen whole.
+    path.push_back({kTimeCounter.x - 24, kTimeCounter.y - 48});
+    const int before = *time_shown(wait_for_time_counter());
+    game().move_pointer_through(path);
+    // Two seconds later the game has long handled every move.
+    const harness::Image shot = wait_for(
+        [&](const harness::Image& s) {
+            const std::optional<int> seconds = time_shown(s);
+            return seconds && *seconds <= before - 2;
+        },
+        "the time counter two seconds on");
+    const Pattern screen = play_screen_outside_cells_and_numbers();
+    EXPECT_EQ(differences(shot, 0, 0, screen), 0u) << "pixels of the play screen that are not the pack's";
+
+    press("p");
+    wait_for_dialog([](const harness::Image& s) { return shows_message_box(s, kPausedBox); },
+                    "the Paused box with the pointer");
+    press("Return");
+    give_up_level();
+    EXPECT_EQ(quit_from_main_menu(), 0);
+}
+
 // A working folder the game cannot write to.  Root writes anywhere, so when
 // the tests run as root the game runs as nobody.
 class ReadOnlyFolder {
