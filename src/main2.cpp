@@ -26,8 +26,9 @@ constexpr int EXIT_CANNOT_START = -1;
 constexpr const char* kSettingsFile = "allegro.cfg";
 
 // ---------------------------------------------------------------------------
-// Why the game cannot start: one line on the error output, since Allegro's
-// message box would need the very display that may be what failed.
+// Why the game cannot start: one line on the error output.  Allegro's
+// message box needs the very display that may be what failed, so only a
+// window that cannot be opened on a working display shows one too.
 
 // `text` on one line: its lines joined by "; ", the last newline dropped.
 std::string one_line(std::string text) {
@@ -145,8 +146,15 @@ bool install_devices() {
 bool open_window(const display::choice& wanted) {
     set_color_depth(32);
     display::name_the_window({window_icon_cardinals, window_icon_cardinal_count});
-    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 640, 480, 0, 0) != 0)
-        return cannot_start("open a 640x480 window in 32-bit colour", allegro_error_or("no graphics driver"));
+    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 640, 480, 0, 0) != 0) {
+        const std::string why = allegro_error_or("no graphics driver");
+        cannot_start("open a 640x480 window in 32-bit colour", why);
+        // A player who started the game from the desktop has no terminal to
+        // read that line in; the display itself works, so Allegro's message
+        // box (xmessage) can say it, and the game ends once it is closed.
+        allegro_message("Error setting 640x480x32 windowed gfx mode:\n%s\n", why.c_str());
+        return false;
+    }
     set_window_title("Quarvelin 0.5");
     set_close_button_callback(my_total_breakdown);
     set_display_switch_callback(SWITCH_OUT, my_focus_lost);

@@ -54,6 +54,7 @@ control)
     want '^Priority: optional$'
     want '^Depends: .*liballegro4\.4'
     want '^Depends: .*libc6'
+    want '^Recommends: x11-utils$'
     want '^Description: hexagonal falling-block puzzle game$'
     want '^ Blocks of three stones fall into a board of 125 hexagonal cells'
     ;;

@@ -12,8 +12,11 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <set>
+#include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -29,6 +32,87 @@ TEST_F(StartUp, WindowOfTheGameIs640x480AndClosesCleanly) {
     EXPECT_EQ(size.width, 640);
     EXPECT_EQ(size.height, 480);
     EXPECT_EQ(quit_with_close_button(), 0);
+}
+
+// The programs started by `parent`, by their process ids.
+std::vector<pid_t> children_of(pid_t parent) {
+    std::vector<pid_t> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        // "pid (name) state ppid ...": the name may hold anything, so read after its last ')'.
+        std::ifstream file(entry.path() / "stat");
+        std::string stat;
+        if (!std::getline(file, stat)) continue;  // ended meanwhile
+        const std::size_t name_end = stat.rfind(')');
+        if (name_end == std::string::npos) continue;
+        std::istringstream rest(stat.substr(name_end + 1));
+        std::string state;
+        pid_t ppid = 0;
+        if (rest >> state >> ppid && ppid == parent) children.push_back(std::stoi(name));
+    }
+    return children;
+}
+
+// What a process was started with, word by word.
+std::vector<std::string> command_line_of(pid_t pid) {
+    const std::string words = harness::read_file("/proc/" + std::to_string(pid) + "/cmdline");
+    std::vector<std::string> split;
+    for (std::size_t at = 0; at < words.size();) {
+        const std::size_t end = words.find('\0', at);
+        split.push_back(words.substr(at, end - at));
+        at = end == std::string::npos ? words.size() : end + 1;
+    }
+    return split;
+}
+
+// A display that works, on which the game's window cannot be made (the X
+// library makes it no image): a player who started the game from the
+// desktop reads why in Allegro's message box, xmessage, which the game waits
+// on; the error output has its one line, and the game ends with 255 once the
+// box is closed.
+TEST_F(StartUp, AWindowThatCannotBeOpenedIsExplainedInAMessageBox) {
+    put_good_pack();
+    harness::SpawnOptions spawn;
+    spawn.working_dir = run_.path();
+    spawn.env = {{"DISPLAY", x_.display_name()}, {"HOME", run_.home()}, {"LD_PRELOAD", NO_WINDOW_IMAGE}};
+    const std::string out_path = run_.file("out.log"), err_path = run_.file("err.log");
+    spawn.stdout_path = out_path;
+    spawn.stderr_path = err_path;
+    harness::ChildProcess program({kGame, "--scale", "1"}, spawn);
+
+    const harness::XClient client(x_.display_name());
+    std::optional<harness::WindowId> box;
+    const auto deadline = harness::Clock::now() + harness::kPatience;
+    while (!box && harness::Clock::now() < deadline && !program.poll()) {
+        for (const auto& window : client.titled_windows())
+            if (window.title == "xmessage") box = window.id;
+        if (!box) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(box) << "no message box came up; the error output holds: " << harness::read_file(err_path);
+
+    std::vector<std::string> shown;
+    for (pid_t child : children_of(program.pid()))
+        if (command_line_of(child).front() == "xmessage") shown = command_line_of(child);
+    ASSERT_FALSE(shown.empty()) << "the box is not the game's own";
+    EXPECT_EQ(shown.back(), "Error setting 640x480x32 windowed gfx mode:\nCan not create XImage\n");
+
+    // Return presses the box's only button, OK.
+    client.give_focus(*box);
+    harness::SpawnOptions xdotool;
+    xdotool.env = {{"DISPLAY", x_.display_name()}};
+    harness::run_to_completion({"xdotool", "key", "Return"}, xdotool);
+    const std::optional<harness::Ending> ending = program.wait_for(harness::kPatience);
+    ASSERT_TRUE(ending) << "the game did not end after its message box was closed";
+    EXPECT_EQ(ending->describe(), "exit code 255");
+    // The sound library's and xmessage's own complaints aside, the game says it once.
+    std::vector<std::string> lines;
+    for (const std::string& line : lines_of(harness::read_file(err_path)))
+        if (line.rfind("quarvelin:", 0) == 0) lines.push_back(line);
+    EXPECT_EQ(lines, std::vector<std::string>{
+                         "quarvelin: cannot open a 640x480 window in 32-bit colour: Can not create XImage"});
+    // Allegro writes the message on the standard output only when its box could not be shown.
+    EXPECT_EQ(harness::read_file(out_path), "");
 }
 
 // ---------------------------------------------------------------------------
