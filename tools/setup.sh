@@ -1,32 +1,58 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Shared set-up of play.sh and test.sh: installs the Debian packages that
-# are missing, then configures and builds the game, its asset pack and its
-# music patch set in build/.  With --sanitize it builds in build-asan/
-# instead, with AddressSanitizer and UndefinedBehaviorSanitizer, what the
-# tests run there need (the target sanitizer_tests).
+# are missing, then configures and builds in build/.
+#
+#   setup.sh             everything: the game, its asset pack and its music
+#                        patch set, the tests, the benchmarks, the tools
+#   setup.sh --game      what playing needs and no more: the packages of
+#                        debian-packages.txt; the game, the pack and the
+#                        patch set.  A tree already set up is only brought
+#                        up to date, so that a start after the first takes
+#                        seconds.
+#   setup.sh --sanitize  in build-asan/ instead, with AddressSanitizer and
+#                        UndefinedBehaviorSanitizer, what the tests run there
+#                        need (the target sanitizer_tests)
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir="$root/build"
 sanitize=OFF
+package_lists=("$root/tools/debian-packages.txt" "$root/tools/debian-test-packages.txt")
 targets=()
-if [ "${1:-}" = "--sanitize" ]; then
+case "${1:-}" in
+--game)
+    package_lists=("$root/tools/debian-packages.txt")
+    targets=(--target quarvelin asset_pack patch_set)
+    ;;
+--sanitize)
     build_dir="$root/build-asan"
     sanitize=ON
     targets=(--target sanitizer_tests)
-fi
+    ;;
+"") ;;
+*)
+    echo "usage: $0 [--game | --sanitize]" >&2
+    exit 2
+    ;;
+esac
 
 wanted_packages() {
-    sed -e 's/#.*//' -e 's/[[:space:]]//g' "$root/tools/debian-packages.txt" | grep -v '^$'
+    sed -e 's/#.*//' -e 's/[[:space:]]//g' "${package_lists[@]}" | grep -v '^$'
 }
 
+# One dpkg-query for all of them: it names each package it knows with its
+# state, and says nothing on its standard output of one it has never seen.
 missing_packages() {
+    local -a wanted
+    mapfile -t wanted < <(wanted_packages)
+    local installed
+    installed=$(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' "${wanted[@]}" 2>/dev/null |
+        awk '$2 == "ii" { print $1 }' || true)
     local package
-    while read -r package; do
-        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
-            echo "$package"
-    done < <(wanted_packages)
+    for package in "${wanted[@]}"; do
+        grep -qxF "$package" <<<"$installed" || echo "$package"
+    done
 }
 
 install_missing_packages() {
@@ -44,10 +70,19 @@ install_missing_packages() {
         apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-build_game() {
-    cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARVELIN_SANITIZE="$sanitize" >/dev/null
-    cmake --build "$build_dir" -j "$(nproc)" "${targets[@]}"
+# The tests are part of the tree unless the game alone is wanted.  A tree
+# that play.sh set up gets them when test.sh comes; one that test.sh set up
+# keeps them, and play.sh builds just the game's targets in it.
+configure() {
+    local tests=ON
+    if [ "${1:-}" = "--game" ]; then
+        [ -f "$build_dir/CMakeCache.txt" ] && return 0  # the build itself configures again when it must
+        tests=OFF
+    fi
+    cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARVELIN_SANITIZE="$sanitize" \
+        -DQUARVELIN_TESTS="$tests" >/dev/null
 }
 
 install_missing_packages
-build_game
+configure "${1:-}"
+cmake --build "$build_dir" -j "$(nproc)" "${targets[@]}"
