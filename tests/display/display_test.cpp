@@ -216,6 +216,9 @@ TEST(HelpPages, NoTextLiesWhereAPictureIsDrawn) {
             if (box.proc != d_textbox_proc) continue;
             clear_to_color(screen, box.bg);
             object_message(&box, MSG_DRAW, 0);
+            // Only the lettering counts, not the box's frame: on page 6 the
+            // figure's place reaches down over the frame's bottom edge.
+            rect(screen, box.x, box.y, box.x + box.w - 1, box.y + box.h - 1, box.bg);
             for (int y = box.y; y < box.y + box.h; y++)
                 for (int x = box.x; x < box.x + box.w; x++) text_pixels += getpixel(screen, x, y) != box.bg;
             for (const DIALOG& picture : dialog) {
