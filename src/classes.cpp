@@ -561,7 +561,7 @@ struct level_play {
     game_status status;
 };
 
-void log_line(const char* line) { myfile << line << std::endl; }
+void log_line(const char* line) { myfile.line(line); }
 
 // A key from the player.  The tests are independent, so that a scancode
 // set for two actions performs both.
@@ -724,7 +724,7 @@ bool report_outcome(const level_play& p, int pp_second, int lc_points) {
 
 bool play_level(int level, int stones_left, int time_left, int stone_collection, int pp_second,
                 int bsp_ring, int lc_points, const char* level_text) {
-    myfile << "Level " << level << std::endl;
+    myfile.level_begun(level);
     announce(level, stone_collection, level_text);
 
     cell::empty(field);
@@ -743,7 +743,7 @@ bool play_level(int level, int stones_left, int time_left, int stone_collection,
     while (p.status == game_on) play_pass(p);
 
     print_time();
-    myfile << "Points at end: " << totscore << std::endl;
+    myfile.level_points(totscore);
     stop_tick();
     return report_outcome(p, pp_second, lc_points);
 }
@@ -751,7 +751,7 @@ bool play_level(int level, int stones_left, int time_left, int stone_collection,
 // ---------------------------------------------------------------------------
 // A game.
 
-std::ofstream myfile;
+game_log myfile;
 
 namespace {
 
@@ -791,17 +791,14 @@ void start_game_music() {
 
 void do_game() {
     totscore = 0;
-    // A log that cannot be opened leaves the stream failed: the writes then
-    // do nothing and the game is played all the same.
-    myfile.open("games.txt", std::ios::app);
+    myfile.open("games.txt");
     start_game_music();
     for (const level_row& row : levels)
         if (!play_level(row.level, row.stones_left, row.time_left, row.stone_collection,
                         row.pp_second, row.bsp_ring, row.lc_points, row.level_text))
             break;
     stop_midi();
-    myfile << "End of game!\n\n";
-    myfile.close();
+    myfile.end_of_game();
 }
 
 // ---------------------------------------------------------------------------

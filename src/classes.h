@@ -3,11 +3,12 @@
 #ifndef QUARVELIN_CLASSES_H
 #define QUARVELIN_CLASSES_H
 
+#include "game_log.h"
+
 #include <allegro.h>
 
 #include <atomic>
 #include <cstdint>
-#include <fstream>
 
 // Stone types held in cell::type.  A level with k different stones deals
 // the types 1 to k.
@@ -161,7 +162,7 @@ void start_game_music();
 void do_game();
 
 // The game log "games.txt", open while a game runs.
-extern std::ofstream myfile;
+extern game_log myfile;
 
 // Menu actions of the main dispatch loop.
 void do_settings();

@@ -6,8 +6,11 @@
 #include "menus.h"
 #include "options.h"
 #include "pack_check.h"
+#include "session_end.h"
 #include "window_icon.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,6 +25,7 @@ namespace {
 constexpr int EXIT_BAD_ASSET_PACK = 2;
 constexpr int EXIT_BAD_COMMAND_LINE = 2;
 constexpr int EXIT_CANNOT_START = -1;
+constexpr int EXIT_FOLDER_IN_USE = 4;
 // In the working folder, beside the asset pack and the game log.
 constexpr const char* kSettingsFile = "allegro.cfg";
 
@@ -270,10 +274,55 @@ display::choice window_wanted(const command_line& asked) {
     return wanted;
 }
 
+// What a lost display or a hard exit saves: the record closed as the close
+// button closes it, and the settings.
+void save_everything() {
+    myfile.close_record(totscore);
+    store_all_settings();
+}
+
 bool start_up(const command_line& asked) {
     if (!start_allegro()) return false;
+    session_end::catch_signals();
+    session_end::when_ending_at_once(save_everything, nullptr);
+    session_end::watch_the_display();
     set_config_file(kSettingsFile);
-    return install_devices() && open_window(window_wanted(asked));
+    if (!install_devices()) return false;
+    session_end::pass_signals_to(my_total_breakdown);
+    return open_window(window_wanted(asked));
+}
+
+// The working folder held for this game alone while it runs: two games in
+// one folder would mix their records line by line, and the one that ended
+// last would write its stale settings over the other's.  The lock is the
+// kernel's (flock on the folder itself), so it goes with the process
+// however the process ends, and it leaves no file behind.
+class folder_lock {
+public:
+    folder_lock() : fd_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        held_ = fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) == 0;
+        // A folder that cannot be locked at all (no flock there) is not
+        // held by another game.
+        if (!held_ && (fd_ < 0 || errno != EWOULDBLOCK)) held_ = true;
+    }
+    ~folder_lock() {
+        if (fd_ >= 0) close(fd_);
+    }
+    folder_lock(const folder_lock&) = delete;
+    folder_lock& operator=(const folder_lock&) = delete;
+
+    bool held() const { return held_; }
+
+private:
+    int fd_;
+    bool held_ = false;
+};
+
+int refuse_folder_in_use() {
+    char here[4096];
+    const char* folder = getcwd(here, sizeof here) ? here : "this folder";
+    std::fprintf(stderr, "quarvelin: another game is running in %s; it must end before this one can start\n", folder);
+    return EXIT_FOLDER_IN_USE;
 }
 
 // Help, the version or a refused command line, answered before anything
@@ -296,13 +345,12 @@ int answer_without_playing(const command_line& asked) {
     return -1;
 }
 
-}  // namespace
-
-// Every way out of main goes past the destructors of what it made, before
-// Allegro shuts down (at exit, after main).
-int main(int argc, char** argv) {
-    const command_line asked = read_command_line(argc, argv);
-    if (const int answered = answer_without_playing(asked); answered >= 0) return answered;
+// The game, from start-up to shutdown.  Every way out goes past the
+// destructors of what it made, before Allegro shuts down (at exit, after
+// main).
+int play(const command_line& asked) {
+    const folder_lock only_game_here;
+    if (!only_game_here.held()) return refuse_folder_in_use();
     const window_giver window;
     if (!start_up(asked)) return EXIT_CANNOT_START;
     const board_storage board;
@@ -335,5 +383,13 @@ int main(int argc, char** argv) {
 
     store_all_settings();
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const command_line asked = read_command_line(argc, argv);
+    if (const int answered = answer_without_playing(asked); answered >= 0) return answered;
+    return session_end::final_status(play(asked));
 }
 END_OF_MAIN()
