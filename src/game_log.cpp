@@ -32,8 +32,10 @@ void game_log::open(const char* path) {
     close_locked();
     path_ = path;
     level_open_ = false;
-    // Appended to: earlier games' records stay.
-    fd_ = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // Appended to: earlier games' records stay.  Read too, for its last
+    // byte, where the player may read it.
+    fd_ = ::open(path, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0 && errno == EACCES) fd_ = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd_ < 0) {
         report_once_locked("cannot open", errno);
         return;
