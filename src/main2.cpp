@@ -41,8 +41,18 @@ std::string one_line(std::string text) {
     return text;
 }
 
+// Whether memory is so short that a start-up step may have failed for want
+// of it, whatever the step itself reported (Xlib, a thread's stack): 16 MB,
+// a few of the game's own pictures, cannot be had.
+bool memory_is_short() {
+    void* probe = std::malloc(16u << 20);
+    std::free(probe);
+    return probe == nullptr;
+}
+
 bool cannot_start(const std::string& what, const std::string& why) {
-    std::fprintf(stderr, "quarvelin: cannot %s: %s\n", what.c_str(), one_line(why).c_str());
+    const std::string reason = memory_is_short() ? "not enough memory (" + one_line(why) + ")" : one_line(why);
+    std::fprintf(stderr, "quarvelin: cannot %s: %s\n", what.c_str(), reason.c_str());
     return false;
 }
 
@@ -390,6 +400,15 @@ int play(const command_line& asked) {
 int main(int argc, char** argv) {
     const command_line asked = read_command_line(argc, argv);
     if (const int answered = answer_without_playing(asked); answered >= 0) return answered;
-    return session_end::final_status(play(asked));
+    try {
+        return session_end::final_status(play(asked));
+    } catch (const std::bad_alloc&) {
+        // Out of the game's own memory (the pack check, the settings, the
+        // log): what was made is let go on the way here.  Allegro's own
+        // shutdown at exit needs memory too and can hang without it, and
+        // nothing is left for it to save.
+        std::fputs("quarvelin: not enough memory to go on\n", stderr);
+        _exit(EXIT_CANNOT_START & 0xFF);
+    }
 }
 END_OF_MAIN()

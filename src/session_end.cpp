@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -35,11 +36,27 @@ void say(const char (&text)[N]) {
     _exit(128 + caught);
 }
 
+// Milliseconds on the monotonic clock, from a signal handler.
+long long now_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// One request to end often comes as two signals at once: at logout
+// systemd sends SIGTERM and SIGHUP together, and a signal sent to a process
+// group reaches the game through its launcher as well.  Only a signal that
+// comes later than this is a second request.
+constexpr long long SAME_REQUEST_MS = 250;
+volatile long long first_signal_ms = 0;
+
 void on_ending_signal(int number) {
     if (caught != 0) {
+        if (now_ms() - first_signal_ms < SAME_REQUEST_MS) return;
         say("quarvelin: a second signal: the game ends at once\n");
         end_at_once();
     }
+    first_signal_ms = now_ms();
     caught = number;
     alarm(DEADLINE_SECONDS);
 }
