@@ -5,6 +5,7 @@
 #include "assets.h"
 #include "classes.h"
 #include "myprocs.h"
+#include "settings_file.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -197,6 +198,9 @@ void settings_menu() {
         g.sfx_vol = slider_volume(dlg[SFX_SLIDER_ENTRY].d2);
         g.music_vol = slider_volume(dlg[MUSIC_SLIDER_ENTRY].d2);
         set_volume(g.sfx_vol, g.music_vol);
+        // Saved at once: what the player confirmed outlives a crash.
+        remember_confirmed_settings(g);
+        store_all_settings();
     } else {
         // The sliders changed the volumes as they moved; undo that.
         set_volume(sfx_before, music_before);

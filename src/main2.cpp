@@ -6,6 +6,7 @@
 #include "menus.h"
 #include "options.h"
 #include "pack_check.h"
+#include "settings_file.h"
 #include "window_icon.h"
 
 #include <unistd.h>
@@ -225,13 +226,6 @@ DATAFILE* load_asset_pack(const char* path) {
     return pack;
 }
 
-// The settings of the game and of its window; Allegro writes the file
-// when it shuts down.
-void store_all_settings() {
-    store_settings(g);
-    display::store_choice();
-}
-
 // Nothing past this point can run without the pack, so the message stays
 // until the player presses a key or closes the window.
 int report_bad_asset_pack() {
@@ -254,12 +248,6 @@ void dispatch(int main_com) {
     }
 }
 
-// The game's own settings file is the active configuration before any
-// device starts, since the drivers read theirs from it: otherwise Allegro
-// reads a ~/.allegrorc that other games may have left, and a key the player
-// sets for this game ([sound] patches, say) would count for nothing.
-// Allegro writes the file back only after a setting changed, so a start
-// that fails leaves no file behind.
 // How the window is shown: as the command line asks, and for what it
 // does not say, as the settings file does.
 display::choice window_wanted(const command_line& asked) {
@@ -270,9 +258,14 @@ display::choice window_wanted(const command_line& asked) {
     return wanted;
 }
 
+// The game's own settings file is the active configuration before any
+// device starts, since the drivers read theirs from it: otherwise Allegro
+// reads a ~/.allegrorc that other games may have left, and a key the player
+// sets for this game ([sound] patches, say) would count for nothing.  The
+// game writes the file itself, so a start that fails leaves no file behind.
 bool start_up(const command_line& asked) {
     if (!start_allegro()) return false;
-    set_config_file(kSettingsFile);
+    open_settings_file(kSettingsFile);
     return install_devices() && open_window(window_wanted(asked));
 }
 
@@ -301,6 +294,7 @@ int answer_without_playing(const command_line& asked) {
 // Every way out of main goes past the destructors of what it made, before
 // Allegro shuts down (at exit, after main).
 int main(int argc, char** argv) {
+    ignore_file_size_signal();
     const command_line asked = read_command_line(argc, argv);
     if (const int answered = answer_without_playing(asked); answered >= 0) return answered;
     const window_giver window;
@@ -314,6 +308,7 @@ int main(int argc, char** argv) {
     gui_mouse_focus = 0;
 
     g = load_settings();
+    remember_loaded_settings(g);
     set_volume(g.sfx_vol, g.music_vol);
 
     set_color_conversion(COLORCONV_NONE);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The settings screen as a player uses it: key fields take a key once
-// clicked, Ok keeps what was set (written to allegro.cfg at exit), Cancel
-// and Esc drop it, and the sliders' volumes survive a round trip.
+// clicked, Ok keeps what was set (written to allegro.cfg at once, and again
+// at exit), Cancel and Esc drop it, and the sliders' volumes survive a
+// round trip.
 #include "game_test.h"
 
 #include <string>
@@ -25,6 +26,10 @@ class SettingsScreen : public GameTest<Base> {
 protected:
     Image open_settings() {
         this->start_at_main_menu();
+        return visit_settings();
+    }
+    // From the main menu.
+    Image visit_settings() {
         this->choose(kSettings);
         return this->wait_for_dialog(shows_settings, "the settings");
     }
@@ -211,6 +216,24 @@ INSTANTIATE_TEST_SUITE_P(
                       VolumeTrip{"OkKeepsFullAndSilent", "255", "0", true, "255", "0"},
                       VolumeTrip{"CancelKeeps128And200", "128", "200", false, "128", "200"}),
     [](const ::testing::TestParamInfo<VolumeTrip>& info) { return std::string(info.param.name); });
+
+// Ok writes the file at once, into the player's own file: comments, other
+// sections and their keys stay as they were.  Exit has nothing to add.
+TEST_F(SettingsDialog, OkSavesAtOnceAndKeepsTheRestOfTheFile) {
+    run_.write(kSettingsName, "# my own\n[SOUND]\nsfx_vol = 102\n\n[notes]\nwho = me\n");
+    open_settings();
+    set_key(kLeftField, "a");
+    click(kSettingsOk);
+    wait_for_main_menu();
+    const std::string saved =
+        "# my own\n[SOUND]\nsfx_vol = 102\nmusic_vol = 255\n\n[notes]\nwho = me\n\n"
+        "[CONTROLS]\nleft_key = 1\nright_key = 12\nrotate_key = 11\ndown_key = 13\n\n"
+        "[display]\nscale = auto\nmode = window\n";
+    EXPECT_EQ(run_.read(kSettingsName), saved);
+
+    EXPECT_EQ(quit_from_main_menu(), 0);
+    EXPECT_EQ(run_.read(kSettingsName), saved);
+}
 
 }  // namespace
 }  // namespace window_tests
