@@ -8,7 +8,7 @@
 //   the counters    the time, stones and score boxes beside the board
 //   one level       the play loop, pauses and the outcome boxes
 //   a game          the sixteen levels and the game log
-//   settings        reading and writing allegro.cfg
+//   settings        reading allegro.cfg, and the entries written to it
 //   menu actions    what the main menu's buttons start
 #include "classes.h"
 
@@ -844,13 +844,13 @@ globals load_settings() {
     return s;
 }
 
-void store_settings(const globals& s) {
-    set_config_int("SOUND", "sfx_vol", s.sfx_vol);
-    set_config_int("SOUND", "music_vol", s.music_vol);
-    set_config_int("CONTROLS", "left_key", s.left_key);
-    set_config_int("CONTROLS", "right_key", s.right_key);
-    set_config_int("CONTROLS", "rotate_key", s.rotate_key);
-    set_config_int("CONTROLS", "down_key", s.down_key);
+std::vector<settings_file::entry> settings_entries(const globals& s) {
+    return {{"SOUND", "sfx_vol", std::to_string(s.sfx_vol)},
+            {"SOUND", "music_vol", std::to_string(s.music_vol)},
+            {"CONTROLS", "left_key", std::to_string(s.left_key)},
+            {"CONTROLS", "right_key", std::to_string(s.right_key)},
+            {"CONTROLS", "rotate_key", std::to_string(s.rotate_key)},
+            {"CONTROLS", "down_key", std::to_string(s.down_key)}};
 }
 
 // ---------------------------------------------------------------------------

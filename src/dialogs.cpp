@@ -6,6 +6,7 @@
 #include "classes.h"
 #include "myprocs.h"
 #include "session_end.h"
+#include "settings_file.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -121,6 +122,13 @@ constexpr int SFX_SLIDER = 1, MUSIC_SLIDER = 2;  // the sliders' dp3
 int slider_position(int volume) { return volume * SLIDER_STEPS / 255; }
 int slider_volume(int position) { return position * 255 / SLIDER_STEPS; }
 
+// The volume a slider stands for when the dialog closes: the one it opened
+// with while it stays at that position, since its 140 steps cannot show
+// every one of the 256 volumes and a round trip would lower most of them.
+int volume_of(const DIALOG& slider, int opened_with) {
+    return slider.d2 == slider_position(opened_with) ? opened_with : slider_volume(slider.d2);
+}
+
 void* slider_id(intptr_t id) { return reinterpret_cast<void*>(id); }
 
 enum settings_entry {
@@ -195,9 +203,12 @@ void settings_menu() {
         g.rotate_key = dlg[ROTATE_KEY_ENTRY].d1;
         g.right_key = dlg[RIGHT_KEY_ENTRY].d1;
         g.down_key = dlg[DOWN_KEY_ENTRY].d1;
-        g.sfx_vol = slider_volume(dlg[SFX_SLIDER_ENTRY].d2);
-        g.music_vol = slider_volume(dlg[MUSIC_SLIDER_ENTRY].d2);
+        g.sfx_vol = volume_of(dlg[SFX_SLIDER_ENTRY], sfx_before);
+        g.music_vol = volume_of(dlg[MUSIC_SLIDER_ENTRY], music_before);
         set_volume(g.sfx_vol, g.music_vol);
+        // Saved at once: what the player confirmed outlives a crash.
+        remember_confirmed_settings(g);
+        store_all_settings();
     } else {
         // The sliders changed the volumes as they moved; undo that.
         set_volume(sfx_before, music_before);

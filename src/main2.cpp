@@ -7,6 +7,7 @@
 #include "options.h"
 #include "pack_check.h"
 #include "session_end.h"
+#include "settings_file.h"
 #include "window_icon.h"
 
 #include <fcntl.h>
@@ -239,13 +240,6 @@ DATAFILE* load_asset_pack(const char* path) {
     return pack;
 }
 
-// The settings of the game and of its window; Allegro writes the file
-// when it shuts down.
-void store_all_settings() {
-    store_settings(g);
-    display::store_choice();
-}
-
 // Nothing past this point can run without the pack, so the message stays
 // until the player presses a key or closes the window.
 int report_bad_asset_pack() {
@@ -268,12 +262,6 @@ void dispatch(int main_com) {
     }
 }
 
-// The game's own settings file is the active configuration before any
-// device starts, since the drivers read theirs from it: otherwise Allegro
-// reads a ~/.allegrorc that other games may have left, and a key the player
-// sets for this game ([sound] patches, say) would count for nothing.
-// Allegro writes the file back only after a setting changed, so a start
-// that fails leaves no file behind.
 // How the window is shown: as the command line asks, and for what it
 // does not say, as the settings file does.
 display::choice window_wanted(const command_line& asked) {
@@ -284,19 +272,24 @@ display::choice window_wanted(const command_line& asked) {
     return wanted;
 }
 
-// What a lost display or a hard exit saves: the record closed as the close
+// What a lost display saves: the record closed as the close
 // button closes it, and the settings.
 void save_everything() {
     myfile.close_record(totscore);
     store_all_settings();
 }
 
+// The game's own settings file is the active configuration before any
+// device starts, since the drivers read theirs from it: otherwise Allegro
+// reads a ~/.allegrorc that other games may have left, and a key the player
+// sets for this game ([sound] patches, say) would count for nothing.  The
+// game writes the file itself, so a start that fails leaves no file behind.
 bool start_up(const command_line& asked) {
     if (!start_allegro()) return false;
     session_end::catch_signals();
-    session_end::when_ending_at_once(save_everything, nullptr);
+    session_end::when_ending_at_once(save_everything, forget_unfinished_settings_write);
     session_end::watch_the_display();
-    set_config_file(kSettingsFile);
+    open_settings_file(kSettingsFile);
     if (!install_devices()) return false;
     session_end::pass_signals_to(my_total_breakdown);
     return open_window(window_wanted(asked));
@@ -372,6 +365,7 @@ int play(const command_line& asked) {
     gui_mouse_focus = 0;
 
     g = load_settings();
+    remember_loaded_settings(g);
     set_volume(g.sfx_vol, g.music_vol);
 
     set_color_conversion(COLORCONV_NONE);
@@ -398,6 +392,7 @@ int play(const command_line& asked) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    ignore_file_size_signal();
     const command_line asked = read_command_line(argc, argv);
     if (const int answered = answer_without_playing(asked); answered >= 0) return answered;
     try {

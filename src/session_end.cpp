@@ -88,7 +88,7 @@ int on_lost_display(Display*) {
     if (ending.exchange(true))
         for (;;) pause();
     if (save_hook) save_hook();
-    std::fputs("quarvelin: the connection to the X display was lost; the record and the settings are saved\n",
+    std::fputs("quarvelin: the connection to the X display was lost; the game ends\n",
                stderr);
     _exit(EXIT_DISPLAY_LOST);
 }
