@@ -52,6 +52,24 @@ void pause_game(int ms) { rest(ms); }
 const game_effects real_effects = {play_effect, stop_effect, show_board_on_screen, pause_game};
 game_effects effects = real_effects;
 
+effect_voice voice_of(int sample) {
+    switch (sample) {
+    // One tick and its silence, 0.7 s long: played at 0.7 times its speed
+    // and looped, it ticks once a second.
+    case asset::TICK_SAMPLE: return {255, 128, 700, true};
+    default: return {255, 128, 1000, false};
+    }
+}
+
+namespace {
+
+void play_sound(int sample) {
+    const effect_voice v = voice_of(sample);
+    effects.play(sample, v.volume, v.pan, v.frequency, v.loop ? 1 : 0);
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // Geometry.  The board is stored column by column from the left, each column
 // from the top.  Column col has its left edge at 22 + 28 col and its cells
@@ -291,7 +309,7 @@ bool is_ring_corner(const cell* c) {
 // Finishes a row or hexagon pass that marked something: the sound, the
 // board with its deletion pictures, and a pause given back to the block.
 void show_found(cell* f, int sample) {
-    effects.play(sample, 255, 128, 1000, 0);
+    play_sound(sample);
     effects.show_board(f);
 }
 
@@ -505,7 +523,7 @@ bool show_counter(counter& c, int value) {
 bool ticking = false;
 
 void start_tick() {
-    effects.play(asset::TICK_SAMPLE, 255, 128, 700, 1);
+    play_sound(asset::TICK_SAMPLE);
     ticking = true;
 }
 
@@ -531,10 +549,10 @@ void print_time() {
     const int value = seccount.load();
     if (!show_counter(time_counter, value)) return;
     if (value == 10) {
-        effects.play(asset::TEN_SECONDS_SAMPLE, 255, 128, 1000, 0);
+        play_sound(asset::TEN_SECONDS_SAMPLE);
         start_tick();
     }
-    if (value <= 5) effects.play(asset::BEEP_SAMPLE, 255, 128, 1000, 0);
+    if (value <= 5) play_sound(asset::BEEP_SAMPLE);
 }
 
 void print_stones(int stones) { show_counter(stones_counter, stones); }
@@ -694,7 +712,7 @@ bool report_outcome(const level_play& p, int pp_second, int lc_points) {
     char text[256], text2[256], text3[256];
     switch (p.status) {
     case game_complete: {
-        effects.play(asset::LEVEL_DONE_SAMPLE, 127, 128, 1000, 0);
+        play_sound(asset::LEVEL_DONE_SAMPLE);
         const int bonus = pp_second * seccount.load();
         totscore += bonus;
         std::snprintf(text, sizeof text, "Level %d completed!", p.level);
@@ -706,7 +724,7 @@ bool report_outcome(const level_play& p, int pp_second, int lc_points) {
     }
     case timeout:
     case full_field:
-        effects.play(asset::LEVEL_LOST_SAMPLE, 255, 128, 1000, 0);
+        play_sound(asset::LEVEL_LOST_SAMPLE);
         stop_midi();
         report_loss(p.level, p.status == timeout ? "You're out of time!" : "You got stucked!");
         return false;

@@ -105,6 +105,18 @@ struct game_effects {
 extern game_effects effects;
 extern const game_effects real_effects;
 
+// How the game plays a sound effect: play_sample's volume, pan and
+// frequency (per mille of the sample's own rate), and whether it loops.
+// Kept in one place so that the sound test plays each effect as the game
+// does.
+struct effect_voice {
+    int volume;
+    int pan;
+    int frequency;
+    bool loop;
+};
+effect_voice voice_of(int sample);
+
 // The clocks' timer callbacks, both called every millisecond: the falling
 // block's countdown and the seconds left (counted in milliseconds, so that
 // a pause can stop them exactly).  Both stand still while a level is paused.

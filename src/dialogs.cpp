@@ -258,26 +258,33 @@ const char* const help5 =
     "key to pause a level; it also pauses when its window loses the keyboard focus. The board "
     "stays hidden until you press Ok.\n\nF11 or Alt+Enter fills the whole screen with the game; "
     "pressed again, it brings back the window.";
-// Its lines end left of the pictures beside them (the portrait and the
-// stage), so no word runs under a picture.
+// The credits.  The box is as wide as page 5's, and its lines are broken
+// by hand so that each ends short of the pictures beside it: left of the
+// portrait down to the fonts, left of the stage from "Coming soon" on.
+// Eighteen lines fill the box without a scroll bar.
 const char* const help6 =
-    "Quarvelin 0.5\nMade by the Quarvelin team.\n\nMade with:\n * C++, GCC, CMake and "
-    "GoogleTest\n * the Allegro game library\n * our own music and sound makers, and the "
-    "freepats instruments\n * our own picture makers, with the DejaVu and URW fonts\n\n"
-    "Quarvelin is free software under the GNU General Public License, version 3 or later.";
+    "Quarvelin " QUARVELIN_VERSION ", made by the Quarvelin team\n"
+    "Web page: https://quarvelin.org/\n\n"
+    "Made with:\n"
+    " * C++, GCC, CMake and GoogleTest\n"
+    " * the Allegro game library\n"
+    " * our own music and sound makers, and the\n"
+    "   freepats instruments\n"
+    " * our own picture makers, with FreeType and the\n"
+    "   DejaVu and URW fonts\n\n"
+    "Coming soon:\n"
+    " * a public repository of the source code,\n"
+    "   linked from the web page\n"
+    " * a version for Windows\n\n"
+    "Quarvelin is free software under the GNU\n"
+    "General Public License, version 3 or later.";
 
 // The entries every page has; its pictures and second text follow.
 enum help_entry { HELP_BACKGROUND, HELP_TITLE_ENTRY, HELP_BOX, HELP_TEXT, PREVIOUS_PAGE, LEAVE_HELP, NEXT_PAGE };
 
 // The width of a page's main text: beside the pictures on the right of
-// pages 1 to 4 and 6, the whole box on page 5.
-int main_text_width(int page) {
-    switch (page) {
-    case 5: return 520;
-    case 6: return 275;
-    default: return 335;
-    }
-}
+// pages 1 to 4, the whole box on pages 5 and 6.
+int main_text_width(int page) { return page <= 4 ? 335 : 520; }
 
 }  // namespace
 

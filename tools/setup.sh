@@ -79,9 +79,15 @@ configure() {
         [ -f "$build_dir/CMakeCache.txt" ] && return 0  # the build itself configures again when it must
         tests=OFF
     fi
-    cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARVELIN_SANITIZE="$sanitize" \
-        -DQUARVELIN_TESTS="$tests" >/dev/null
+    cmake -S "$root" -B "$build_dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DQUARVELIN_SANITIZE="$sanitize" -DQUARVELIN_TESTS="$tests" >/dev/null
 }
+
+# Ninja for a new tree: it finds a tree up to date in a tenth of a second,
+# where make takes seconds, so the game starts at once after the first
+# time.  A tree that exists keeps the generator it was made with.
+generator=()
+[ -f "$build_dir/CMakeCache.txt" ] || generator=(-G Ninja)
 
 install_missing_packages
 configure "${1:-}"

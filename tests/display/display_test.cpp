@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
@@ -149,22 +150,75 @@ TEST(KeyField, NamesKeysAsAllegroDoes) {
     EXPECT_STREQ(key_name(KEY_ESC), scancode_to_name(KEY_ESC));
 }
 
+// The three buttons of every help page, labelled in the small font as the
+// help labels them; the text font is the current one afterwards.
+struct HelpButtons {
+    std::unique_ptr<myicon> left, ret, right;
+};
+
+HelpButtons help_buttons() {
+    font = asset::font(asset::SMALL_FONT);
+    BITMAP* tile = asset::bitmap(asset::BUTTON_TILE);
+    HelpButtons buttons{std::make_unique<myicon>(tile, "<", 20, 20), std::make_unique<myicon>(tile, "Return", 40, 20),
+                        std::make_unique<myicon>(tile, ">", 20, 20)};
+    font = asset::font(asset::TEXT_FONT);
+    return buttons;
+}
+
+std::vector<DIALOG> help_page(int page, const HelpButtons& buttons) {
+    return ::help_page(page, *buttons.left, *buttons.ret, *buttons.right);
+}
+
+// A help picture as the screen shows it: where the dialog places it, and
+// the screen points where it is seen (its pixels not wholly transparent).
+struct SeenPicture {
+    int x, y;
+    std::vector<bool> points;
+};
+
+SeenPicture seen(const DIALOG& picture) {
+    SeenPicture shown{picture.x, picture.y, std::vector<bool>(SCREEN_W * SCREEN_H)};
+    BITMAP* bitmap = static_cast<BITMAP*>(picture.dp);
+    for (int y = 0; y < bitmap->h; y++)
+        for (int x = 0; x < bitmap->w; x++)
+            if (geta32(getpixel(bitmap, x, y)) > 0) shown.points[(picture.y + y) * SCREEN_W + picture.x + x] = true;
+    return shown;
+}
+
+int count(const std::vector<bool>& points) { return int(std::count(points.begin(), points.end(), true)); }
+
+// The points of `b` that lie `gap` pixels or less from a point of `a`,
+// across, along or on the slant: 0 where the two are apart.
+int points_near(const std::vector<bool>& a, const std::vector<bool>& b, int gap) {
+    int near = 0;
+    for (int y = 0; y < SCREEN_H; y++)
+        for (int x = 0; x < SCREEN_W; x++) {
+            if (!b[y * SCREEN_W + x]) continue;
+            bool found = false;
+            for (int ny = std::max(0, y - gap); ny <= std::min(SCREEN_H - 1, y + gap) && !found; ny++)
+                for (int nx = std::max(0, x - gap); nx <= std::min(SCREEN_W - 1, x + gap) && !found; nx++)
+                    found = a[ny * SCREEN_W + nx];
+            near += found;
+        }
+    return near;
+}
+
 }  // namespace
 
 // The pictures beside a help page's text must not hide any of it: the text
 // boxes drawn alone leave every picture's place blank.
 TEST(HelpPages, NoTextLiesWhereAPictureIsDrawn) {
-    font = asset::font(asset::SMALL_FONT);  // the buttons' labels, as the help makes them
-    BITMAP* tile = asset::bitmap(asset::BUTTON_TILE);
-    const myicon left(tile, "<", 20, 20), ret(tile, "Return", 40, 20), right(tile, ">", 20, 20);
-    font = asset::font(asset::TEXT_FONT);
+    const HelpButtons buttons = help_buttons();
     for (int page = 1; page <= HELP_PAGES; page++) {
-        std::vector<DIALOG> dialog = help_page(page, left, ret, right);
+        std::vector<DIALOG> dialog = help_page(page, buttons);
         int text_pixels = 0, hidden_text_pixels = 0;
         for (DIALOG& box : dialog) {
             if (box.proc != d_textbox_proc) continue;
             clear_to_color(screen, box.bg);
             object_message(&box, MSG_DRAW, 0);
+            // Only the lettering counts, not the box's frame: on page 6 the
+            // figure's place reaches down over the frame's bottom edge.
+            rect(screen, box.x, box.y, box.x + box.w - 1, box.y + box.h - 1, box.bg);
             for (int y = box.y; y < box.y + box.h; y++)
                 for (int x = box.x; x < box.x + box.w; x++) text_pixels += getpixel(screen, x, y) != box.bg;
             for (const DIALOG& picture : dialog) {
@@ -176,5 +230,29 @@ TEST(HelpPages, NoTextLiesWhereAPictureIsDrawn) {
         }
         EXPECT_GT(text_pixels, 0) << "page " << page << " shows no text";
         EXPECT_EQ(hidden_text_pixels, 0) << "page " << page;
+    }
+}
+
+// Page 1's three pictures (a row, a row on a slant, a hexagon) have places
+// that overlap, so each is drawn to keep its visible pixels clear of the
+// others' with a strip of the panel between, and none runs into another.
+// The other pages are not held to it: page 4 draws its before and after
+// across each other, and page 6 stands the figure on its stage.
+TEST(HelpPages, FirstPagePicturesStandApart) {
+    constexpr int kGap = 2;  // the least panel seen between two pictures
+    const HelpButtons buttons = help_buttons();
+    std::vector<SeenPicture> pictures;
+    for (const DIALOG& entry : help_page(1, buttons))
+        if (entry.proc == d_mybitmap_proc && entry.dp != asset::bitmap(asset::HELP_TITLE))
+            pictures.push_back(seen(entry));
+    ASSERT_EQ(pictures.size(), 3u);
+    for (size_t i = 0; i < pictures.size(); i++) {
+        const SeenPicture& a = pictures[i];
+        EXPECT_GT(count(a.points), 0) << "the picture at " << a.x << "," << a.y << " shows nothing";
+        for (size_t j = i + 1; j < pictures.size(); j++) {
+            const SeenPicture& b = pictures[j];
+            EXPECT_EQ(points_near(a.points, b.points, kGap), 0)
+                << "the pictures at " << a.x << "," << a.y << " and " << b.x << "," << b.y;
+        }
     }
 }

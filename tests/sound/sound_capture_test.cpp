@@ -3,9 +3,12 @@
 // driver and its software MIDI driver (the probe, set up like the game with
 // patches.dat beside it), captures what ALSA is handed into a file, and
 // checks what came out: the sample as the pack builder made it, then music.
-// The muted run proves that the checks can tell music from silence.
+// The muted run proves that the checks can tell music from silence.  The
+// mixed run plays the sound effects over the music and measures how loud
+// each is heard against it.
 #include "assets.h"
 #include "audio.h"
+#include "classes.h"
 #include "harness/child_process.h"
 #include "harness/run_folder.h"
 #include "harness/x_server.h"
@@ -19,6 +22,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <iomanip>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -52,7 +57,6 @@ struct Capture {
     std::vector<int> samples;
 
     size_t frames() const { return samples.size() / size_t(channels); }
-    int first_channel(size_t frame) const { return samples[frame * size_t(channels)]; }
     size_t window_frames() const { return size_t(rate / 100); }  // 10 ms
 };
 
@@ -114,34 +118,73 @@ std::string describe(const std::vector<Stretch>& stretches) {
     return out.str();
 }
 
-// How closely the capture's first channel, from `start` on, follows the mono
-// `reference` played at `reference_rate`: a normalised correlation, 1 for a
-// true copy at any volume.
-double likeness_at(const Capture& c, size_t start, const std::vector<int>& reference, int reference_rate) {
-    const double step = double(c.rate) / reference_rate;
-    double product = 0, reference_energy = 0, capture_energy = 0;
-    for (size_t k = 0; k < reference.size(); k++) {
-        const auto frame = start + size_t(std::lround(double(k) * step));
-        if (frame >= c.frames()) break;
-        const double heard = c.first_channel(frame);
-        product += reference[k] * heard;
-        reference_energy += double(reference[k]) * reference[k];
-        capture_energy += heard * heard;
+// Allegro's mixer steps through a sample in fixed point with 8 bits of
+// fraction: a voice at 0.7 times 22050 Hz, mixed at 44100 Hz, runs 0.7%
+// slow, and a step taken exactly would drift a whole cycle of a 1.6 kHz
+// tone off the capture within a tenth of a second.
+constexpr double kMixerStepScale = 1 << 8;
+
+// A sample as the mixer plays it at `frequency` per mille of its own rate:
+// resampled to the capture's rate by linear interpolation, in the sample's
+// own units.
+std::vector<double> as_played(const audio::SampleData& sample, int frequency, int capture_rate) {
+    const std::vector<int> wave = centred_words({sample.data.begin(), sample.data.end()});
+    const double exact_step = double(sample.freq) * frequency / 1000 / capture_rate;
+    const double step = std::floor(exact_step * kMixerStepScale) / kMixerStepScale;
+    std::vector<double> played;
+    for (size_t frame = 0;; frame++) {
+        const double at = double(frame) * step;
+        const auto i = size_t(at);
+        if (i >= wave.size()) break;
+        const double next = i + 1 < wave.size() ? wave[i + 1] : 0.0;
+        played.push_back(wave[i] + (next - wave[i]) * (at - double(i)));
     }
-    if (reference_energy == 0 || capture_energy == 0) return 0;
-    return product / std::sqrt(reference_energy * capture_energy);
+    return played;
 }
 
-// The best likeness for a start near `stretch`: the sample begins within a
-// window of where its first audible window lies.
-double likeness(const Capture& c, const Stretch& stretch, const audio::SampleData& reference) {
-    const std::vector<int> wave = centred_words({reference.data.begin(), reference.data.end()});
+double at(const Capture& c, size_t frame, int channel) {
+    return c.samples[frame * size_t(c.channels) + size_t(channel)];
+}
+
+// How closely the capture's first channel, from `start` on, follows
+// `pattern` (at the capture's rate): a normalised correlation, 1 for a true
+// copy at any volume.
+double likeness_at(const Capture& c, size_t start, const std::vector<double>& pattern) {
+    double product = 0, pattern_energy = 0, capture_energy = 0;
+    for (size_t k = 0; k < pattern.size() && start + k < c.frames(); k++) {
+        const double heard = at(c, start + k, 0);
+        product += pattern[k] * heard;
+        pattern_energy += pattern[k] * pattern[k];
+        capture_energy += heard * heard;
+    }
+    if (pattern_energy == 0 || capture_energy == 0) return 0;
+    return product / std::sqrt(pattern_energy * capture_energy);
+}
+
+// Where a pattern begins: the start of the best likeness among `starts`.
+struct Found {
+    size_t start = 0;
+    double likeness = 0;
+};
+
+template <class Starts>
+Found best_of(const Capture& c, const std::vector<double>& pattern, const Starts& starts) {
+    Found best;
+    for (size_t start : starts) {
+        const double likeness = likeness_at(c, start, pattern);
+        if (likeness > best.likeness) best = {start, likeness};
+    }
+    return best;
+}
+
+// The sample heard alone as `stretch`: it begins within a window of where
+// its first audible window lies.
+Found sample_in(const Capture& c, const Stretch& stretch, const audio::SampleData& reference) {
     const size_t window = c.window_frames();
     const size_t from = stretch.first * window - std::min(stretch.first * window, window);
-    double best = 0;
-    for (size_t start = from; start <= stretch.first * window + window; start++)
-        best = std::max(best, likeness_at(c, start, wave, reference.freq));
-    return best;
+    std::vector<size_t> starts;
+    for (size_t start = from; start <= stretch.first * window + window; start++) starts.push_back(start);
+    return best_of(c, as_played(reference, 1000, c.rate), starts);
 }
 
 // What the probe printed: "key: value" lines.
@@ -159,11 +202,195 @@ std::map<std::string, std::string> report_of(const std::string& text) {
 // A second of capture, in windows.
 constexpr size_t kSecond = 100;
 
+// --- Sound effects over the music -------------------------------------------
+//
+// Allegro's mixer adds its voices together, so over an effect the capture is
+// the effect's own voice, scaled by the mixer, plus the music.  The probe
+// says where each effect begins (its mixer clock's readings around the
+// start), and the effect's part is found by fitting the pack builder's
+// sample, played at the game's frequency, to the capture there: the
+// least-squares gain of its waveform in each channel.  Music that does not
+// follow the effect's waveform hardly moves that gain, however loud it is,
+// so the effect is measured as it comes out of the mixer with the music
+// playing, and none of the music's energy is counted as the effect's.  Only
+// a note of the music held on an effect's own pitch through it would move
+// the gain (up or down, with their phases): the warnings keep out of the
+// music's key, and the rewards run, glide or waver.  Each effect is played
+// in three rounds, over different bars, and measured over all three.
+// Taking the fitted effects out leaves the music alone, over the very
+// stretch the effects were played in, and that is the loudness they are
+// held against.  (ALSA's file device runs faster than real time, which
+// spreads the music's notes over more of the capture; its RMS measured so
+// came within a few tenths of a dB of a capture paced at real time.)
+
+// The sound effects that warn or reward the player, in the order the probe
+// plays them over the music.
+struct Effect {
+    const char* name;
+    asset::Index sample;
+};
+const Effect kEffects[] = {
+    {"tick", asset::TICK_SAMPLE},
+    {"beep", asset::BEEP_SAMPLE},
+    {"ten seconds", asset::TEN_SECONDS_SAMPLE},
+    {"row", asset::ROW_SAMPLE},
+    {"hexagon", asset::RING_SAMPLE},
+    {"level completed", asset::LEVEL_DONE_SAMPLE},
+    {"level lost", asset::LEVEL_LOST_SAMPLE},
+};
+constexpr size_t kRounds = 3;
+
+// The mixer clock's two readings around the start of a sound.
+std::vector<long> clock_readings(const std::string& text) {
+    std::istringstream in(text);
+    long before = -1, after = -1;
+    in >> before >> after;
+    return {before, after};
+}
+
+// One play of an effect as found in the capture.
+struct Heard {
+    std::vector<double> pattern;  // the sample as played, in sample units
+    Found found;                  // where the pattern begins in the capture
+    std::vector<double> gain;     // fitted, one a channel
+};
+
+// The least-squares gain of `h.pattern` where it was found, in each channel.
+void fit_gains(const Capture& c, Heard& h) {
+    double energy = 0;
+    for (double v : h.pattern) energy += v * v;
+    for (int ch = 0; ch < c.channels; ch++) {
+        double product = 0;
+        for (size_t k = 0; k < h.pattern.size() && h.found.start + k < c.frames(); k++)
+            product += h.pattern[k] * at(c, h.found.start + k, ch);
+        h.gain.push_back(energy > 0 ? product / energy : 0.0);
+    }
+}
+
+// Every play of the mix, in order, found where the probe's clock puts it.
+// `anchor` is where the first sample begins in the capture, and
+// `anchor_readings` the clock's readings around its start.
+std::vector<Heard> find_plays(const Capture& c, const std::map<std::string, std::string>& report, size_t anchor,
+                              const std::vector<long>& anchor_readings) {
+    std::vector<Heard> plays;
+    for (size_t i = 0; i < kRounds * std::size(kEffects); i++) {
+        const asset::Index sample = kEffects[i % std::size(kEffects)].sample;
+        Heard h;
+        h.pattern = as_played(audio::make_sample(sample), voice_of(sample).frequency, c.rate);
+        std::vector<size_t> starts;
+        const auto readings = report.find("effect-" + std::to_string(i) + "-frames");
+        if (readings == report.end()) return plays;  // the probe said nothing of it
+        for (long reading : clock_readings(readings->second))
+            for (long anchor_reading : anchor_readings)
+                if (reading >= 0 && reading >= anchor_reading) starts.push_back(anchor + size_t(reading - anchor_reading));
+        h.found = best_of(c, h.pattern, starts);
+        fit_gains(c, h);
+        plays.push_back(std::move(h));
+    }
+    return plays;
+}
+
+// A play's gain over its channels: the level of its voice in the capture.
+double level_of(const Heard& h) {
+    double gain_squared = 0;
+    for (double g : h.gain) gain_squared += g * g / double(h.gain.size());
+    return std::sqrt(gain_squared);
+}
+
+// A play's audible length, in frames from its start: from its first to its
+// last sample that the capture holds as sound.
+struct Span {
+    size_t first, end;
+};
+
+Span audible_span(const Heard& h) {
+    const double level = level_of(h);
+    Span span{h.pattern.size(), 0};
+    for (size_t k = 0; k < h.pattern.size(); k++) {
+        if (level * std::fabs(h.pattern[k]) <= kSilenceTolerance) continue;
+        span.first = std::min(span.first, k);
+        span.end = k + 1;
+    }
+    return span;
+}
+
+// An effect over all its plays, each over its audible length.
+struct Loudness {
+    double length = 0;   // seconds
+    double rms = 0;      // the effect's own
+    double peak = 0;     // the effect's own
+    int mixed_peak = 0;  // of the capture, music and all
+};
+
+Loudness loudness_of(const Capture& c, const std::vector<Heard>& plays, size_t effect) {
+    Loudness l;
+    double energy = 0;
+    size_t frames = 0;
+    for (size_t i = effect; i < plays.size(); i += std::size(kEffects)) {
+        const Heard& h = plays[i];
+        const double level = level_of(h);
+        const Span span = audible_span(h);
+        for (size_t k = span.first; k < span.end && h.found.start + k < c.frames(); k++, frames++) {
+            const double own = level * std::fabs(h.pattern[k]);
+            energy += own * own;
+            l.peak = std::max(l.peak, own);
+            for (int ch = 0; ch < c.channels; ch++)
+                l.mixed_peak = std::max(l.mixed_peak, int(std::fabs(at(c, h.found.start + k, ch))));
+        }
+        l.length = double(span.end - std::min(span.first, span.end)) / c.rate;
+    }
+    l.rms = frames > 0 ? std::sqrt(energy / double(frames)) : 0.0;
+    return l;
+}
+
+// The music alone from the first play's start to the last one's end: the
+// capture less the fitted effects, as its RMS and peak.
+struct Music {
+    double rms = 0;
+    double peak = 0;
+};
+
+Music music_alone(const Capture& c, const std::vector<Heard>& plays) {
+    const size_t from = plays.front().found.start;
+    const size_t to = std::min(c.frames(), plays.back().found.start + plays.back().pattern.size());
+    std::vector<double> music;
+    for (size_t f = from; f < to; f++)
+        for (int ch = 0; ch < c.channels; ch++) music.push_back(at(c, f, ch));
+    for (const Heard& h : plays)
+        for (size_t k = 0; k < h.pattern.size() && h.found.start + k < to; k++)
+            for (int ch = 0; ch < c.channels; ch++)
+                music[(h.found.start + k - from) * size_t(c.channels) + size_t(ch)] -=
+                    h.gain[size_t(ch)] * h.pattern[k];
+    Music m;
+    double energy = 0;
+    for (double v : music) {
+        energy += v * v;
+        m.peak = std::max(m.peak, std::fabs(v));
+    }
+    m.rms = music.empty() ? 0.0 : std::sqrt(energy / double(music.size()));
+    return m;
+}
+
+double dbfs(double level) { return 20 * std::log10(std::max(level, 1e-9) / kFullScale); }
+
+void print_table(const std::vector<Loudness>& effects, const Music& music) {
+    std::cout << std::fixed << std::setprecision(1) << "music alone: RMS " << dbfs(music.rms) << " dBFS, peak "
+              << dbfs(music.peak) << " dBFS\n"
+              << "sound              length  RMS dBFS  vs music  own peak  peak with music\n";
+    for (size_t i = 0; i < effects.size(); i++) {
+        const Loudness& l = effects[i];
+        std::cout << std::left << std::setw(16) << kEffects[i].name << std::right << std::setprecision(3)
+                  << std::setw(7) << l.length << " s" << std::setprecision(1) << std::setw(10) << dbfs(l.rms)
+                  << std::setw(10) << dbfs(l.rms) - dbfs(music.rms) << std::setw(10) << dbfs(l.peak) << std::setw(17)
+                  << dbfs(l.mixed_peak) << "\n";
+    }
+}
+
 class SoundCapture : public ::testing::Test {
 protected:
     // Runs the probe in the run folder, set up as the game is installed:
     // the program with patches.dat beside it.
-    void play(const std::string& mode) {
+    void play(const std::string& mode, const std::vector<std::string>& samples = {}) {
         const std::string probe = run_.file("sound_probe");
         fs::copy_file(kProbe, probe);
         fs::copy_file(kPatches, run_.file("patches.dat"));
@@ -172,7 +399,9 @@ protected:
         options.env = {{"DISPLAY", x_.display_name()}, {"HOME", run_.home()}};
         options.stdout_path = run_.file("probe.out");
         options.stderr_path = run_.file("probe.err");
-        harness::ChildProcess child({probe, kPack, mode}, options);
+        std::vector<std::string> command = {probe, kPack, mode};
+        command.insert(command.end(), samples.begin(), samples.end());
+        harness::ChildProcess child(command, options);
         auto ending = child.wait_for(std::chrono::seconds(90));
         if (!ending) ending = child.stop(SIGTERM);
         report_ = report_of(run_.read("probe.out"));
@@ -193,7 +422,7 @@ protected:
     // bytes read with the wrong signedness or byte order.
     void expect_row_sample_heard() const {
         ASSERT_GT(parts_.sample.windows, 0u) << "no sound at all";
-        EXPECT_GT(likeness(capture_, parts_.sample, audio::make_sample(asset::ROW_SAMPLE)), 0.95)
+        EXPECT_GT(sample_in(capture_, parts_.sample, audio::make_sample(asset::ROW_SAMPLE)).likeness, 0.95)
             << describe(stretches_);
     }
 
@@ -231,6 +460,31 @@ TEST_F(SoundCapture, GameMusicJumpsBackIntoItsLoopAndPlaysOn) {
     EXPECT_EQ(std::atoi(report_["loop-to"].c_str()), asset::GAME_MUSIC_LOOP_START);
     EXPECT_GT(std::atoi(report_["notes-after-loop"].c_str()), 0);
     EXPECT_GE(parts_.music_sound_windows, kSecond) << describe(stretches_);
+}
+
+// Every warning and reward is heard over the music at the game's default
+// volumes: each effect's RMS over its length at least the music's, and the
+// two together never reaching full scale.
+TEST_F(SoundCapture, EveryEffectIsHeardOverTheLoudestMusicWithoutClipping) {
+    std::vector<std::string> samples;
+    for (size_t round = 0; round < kRounds; round++)
+        for (const Effect& e : kEffects) samples.push_back(std::to_string(e.sample));
+    ASSERT_NO_FATAL_FAILURE(play("mix", samples));
+    ASSERT_GT(parts_.sample.windows, 0u) << "no sound at all";
+    const Found first = sample_in(capture_, parts_.sample, audio::make_sample(asset::ROW_SAMPLE));
+    const std::vector<Heard> plays =
+        find_plays(capture_, report_, first.start, clock_readings(report_["first-sample-frames"]));
+    ASSERT_EQ(plays.size(), samples.size()) << "the probe did not say where every effect began";
+    std::vector<Loudness> effects;
+    for (size_t i = 0; i < std::size(kEffects); i++) effects.push_back(loudness_of(capture_, plays, i));
+    const Music music = music_alone(capture_, plays);
+    print_table(effects, music);
+    EXPECT_GT(music.rms, 1000) << "no music under the effects";
+    for (size_t i = 0; i < effects.size(); i++) {
+        SCOPED_TRACE(kEffects[i].name);
+        EXPECT_GE(effects[i].rms, music.rms);
+        EXPECT_LT(effects[i].mixed_peak, kFullScale);
+    }
 }
 
 }  // namespace

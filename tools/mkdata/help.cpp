@@ -34,10 +34,17 @@ struct Piece {
     }
 };
 
-// Empty sockets on every cell of `cols` columns that fits the picture whole.
-void sockets(Image& img, const Piece& piece, int cols) {
+// The rows of a piece of board that a picture shows.
+struct Rows {
+    int first, last;
+};
+constexpr Rows ALL_ROWS{-4, 11};  // as many as fit any picture
+
+// Empty sockets on the cells of `cols` columns and of `rows` that fit the
+// picture whole.
+void sockets(Image& img, const Piece& piece, int cols, Rows rows = ALL_ROWS) {
     for (int col = 0; col < cols; col++)
-        for (int row = -4; row < 12; row++) {
+        for (int row = rows.first; row <= rows.last; row++) {
             const Point p = piece.at({col, row});
             if (p.y < -0.01f || p.y + 32 * piece.scale > float(img.h()) + 0.01f) continue;
             const Field hex = piece.hex({col, row});
@@ -72,49 +79,57 @@ void arrow_down(Image& img, float x, float top, float bottom) {
     fill(img, shape, vertical_gradient(top, rgb(255, 244, 180), bottom, rgb(226, 140, 30)));
 }
 
+// Page one lays its three pictures in two columns: the row above the
+// hexagon on the left, the row on a slant on the right.  Their places
+// overlap, so each shows a piece of board three columns wide, kept inside
+// the part of its place that the others leave free with some panel
+// between: the row and the hexagon left of the slant, the slant's piece
+// ending above the hexagon's.
 constexpr float SMALL = 0.52f;  // the scale of the pieces of page one
 
 // Three of a colour in a column.
 Image row_of_three() {
     Image img(64, 89);
-    const Piece piece{0.4f, 2.0f, SMALL};
-    sockets(img, piece, 4);
+    const Piece piece{6.0f, 2.0f, SMALL};
+    sockets(img, piece, 3);
     const std::vector<Cell> row = {{1, 1}, {1, 2}, {1, 3}};
     halo(img, piece, row);
     stones(img, piece, row, 1);
     stones(img, piece, {{0, 4}, {2, 3}}, 3);
-    stones(img, piece, {{3, 3}}, 4);
     stones(img, piece, {{0, 3}, {2, 4}}, 2);
     return img;
 }
 
-// Three of a colour on a slant.
+// Three of a colour on a slant, on top of the pile.
 Image diagonal_row() {
     Image img(49, 137);
     const Piece piece{0.0f, 2.0f, SMALL};
-    sockets(img, piece, 3);
-    const std::vector<Cell> row = {{0, 3}, {1, 3}, {2, 4}};
+    sockets(img, piece, 3, {0, 5});
+    const std::vector<Cell> row = {{0, 2}, {1, 2}, {2, 3}};
     halo(img, piece, row);
     stones(img, piece, row, 2);
-    stones(img, piece, {{0, 4}, {1, 6}, {2, 6}}, 5);
-    stones(img, piece, {{0, 5}, {2, 5}}, 6);
-    stones(img, piece, {{0, 6}, {1, 4}, {2, 7}}, 1);
-    stones(img, piece, {{0, 7}, {1, 5}}, 4);
+    stones(img, piece, {{0, 3}, {1, 4}}, 5);
+    stones(img, piece, {{0, 4}, {2, 4}}, 6);
+    stones(img, piece, {{0, 5}, {1, 3}}, 1);
+    stones(img, piece, {{1, 5}}, 3);
+    stones(img, piece, {{2, 5}}, 4);
     return img;
 }
 
-// Six of a colour round a seventh stone.
+// Six of a colour round a seventh stone, at the foot of the picture.
 Image ring_of_six() {
     Image img(65, 101);
-    const Piece piece{1.0f, 0.5f, SMALL};
-    sockets(img, piece, 4);
+    const Rows rows{2, 5};
+    // The lowest cell, in the middle column, ends on the picture's bottom.
+    const Piece piece{4.0f, float(img.h()) - (float(rows.last) + 1.5f) * 32.0f * SMALL, SMALL};
+    sockets(img, piece, 3, rows);
     const std::vector<Cell> ring = {{1, 2}, {1, 4}, {0, 3}, {0, 4}, {2, 3}, {2, 4}};
     halo(img, piece, ring);
     stones(img, piece, ring, 5);
     stones(img, piece, {{1, 3}}, 1);
     stones(img, piece, {{0, 5}}, 6);
-    stones(img, piece, {{2, 5}, {3, 3}}, 3);
-    stones(img, piece, {{3, 4}}, 4);
+    stones(img, piece, {{1, 5}}, 3);
+    stones(img, piece, {{2, 5}}, 4);
     return img;
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 
@@ -27,16 +28,17 @@ size_t samples_in(double seconds) { return size_t(std::lround(seconds * RATE)); 
 Signal silence(double seconds) { return Signal(samples_in(seconds), 0.0); }
 
 // The loudness of a sound over its life: a short linear rise, an exponential
-// fall, and a linear fade to exactly zero at the end so that no sound stops
-// with a click.
+// fall towards a held level, and a linear fade to exactly zero at the end so
+// that no sound stops with a click.
 struct Envelope {
-    double attack;   // seconds to full level
-    double decay;    // seconds for the level to fall to 1/e; 0 holds it
-    double release;  // seconds of fade before the end
+    double attack;         // seconds to full level
+    double decay;          // seconds for the fall to cover 1 - 1/e of its way; 0 holds
+    double release;        // seconds of fade before the end
+    double sustain = 0.0;  // the level the fall tends to
 
     double at(double t, double length) const {
         double level = attack > 0 && t < attack ? t / attack : 1.0;
-        if (decay > 0) level *= std::exp(-std::max(0.0, t - attack) / decay);
+        if (decay > 0) level *= sustain + (1 - sustain) * std::exp(-std::max(0.0, t - attack) / decay);
         const double left = length - t;
         if (release > 0 && left < release) level *= std::max(0.0, left / release);
         return level;
@@ -44,8 +46,9 @@ struct Envelope {
 };
 
 // One partial of a tone: its frequency as a multiple of the fundamental, its
-// level, and how much faster than the fundamental it dies away (high partials
-// fading first is what makes struck sounds sound struck).
+// level, and how much faster than the fundamental it dies away and how much
+// lower it settles (high partials fading first is what makes struck sounds
+// sound struck).
 struct Partial {
     double ratio;
     double level;
@@ -53,11 +56,13 @@ struct Partial {
 };
 using Timbre = std::vector<Partial>;
 
-const Timbre ROUND = {{1, 1, 1}, {2, 0.22, 1.5}, {3, 0.08, 2}};
-const Timbre BELL = {{1, 1, 1}, {2, 0.4, 1.7}, {3.01, 0.22, 2.6}, {4.17, 0.12, 3.6}};
-const Timbre MARIMBA = {{1, 1, 1}, {3.93, 0.3, 4}, {9.2, 0.06, 8}};
+const Timbre HOLLOW = {{1, 1, 1}, {3, 0.25, 1.3}, {5, 0.08, 1.6}};
+const Timbre BELL = {{1, 1, 1}, {3, 0.2, 1.5}, {4.17, 0.1, 3}};
+const Timbre KNOCK = {{1, 1, 1}, {3, 0.22, 2}};
+const Timbre OVER_OCTAVE = {{0.5, 0.2, 1}, {1, 1, 1}, {3, 0.25, 1.3}, {5, 0.08, 1.6}};
+const Timbre MARIMBA = {{1, 1, 1}, {3, 0.15, 2}, {3.93, 0.05, 4}};
 const Timbre SOFT_SQUARE = {{1, 1, 1}, {3, 0.28, 1}, {5, 0.1, 1}, {7, 0.04, 1}};
-const Timbre MUTED_HORN = {{1, 1, 1}, {2, 0.55, 1.2}, {3, 0.3, 1.4}, {4, 0.14, 1.6}, {5, 0.06, 2}};
+const Timbre MUTED_HORN = {{1, 1, 1}, {2, 0.08, 1.2}, {3, 0.3, 1.4}, {5, 0.1, 2}};
 
 // How a tone's pitch moves: an exponential glide from `freq` to
 // `freq * glide`, and a vibrato of `vibrato` semitones at `vibrato_rate` Hz.
@@ -94,7 +99,8 @@ void add_tone(Signal& s, double start, double length, const Pitch& pitch, const 
             const Partial& part = timbre[p];
             const double pf = f * part.ratio;
             if (pf >= 0.45 * RATE) continue;
-            const Envelope partial_env{env.attack, env.decay / part.fade, env.release};
+            const Envelope partial_env{env.attack, env.decay / part.fade, env.release,
+                                       std::pow(env.sustain, part.fade)};
             v += part.level * partial_env.at(t, length) * std::sin(phase[p]);
             phase[p] += TWO_PI * pf / RATE;
         }
@@ -159,16 +165,51 @@ void add_noise(Signal& s, double start, double length, const Band& band, const E
 
 double frequency_of(int midi_note) { return 440.0 * std::pow(2.0, (midi_note - 69) / 12.0); }
 
-// Scales `s` so that its loudest sample reaches `peak` and stores it as
-// Allegro keeps 16-bit samples: unsigned, little-endian.
-SampleData finish(const Signal& s, double peak) {
-    double loudest = 0;
-    for (double v : s) loudest = std::max(loudest, std::fabs(v));
-    const double gain = loudest > 0 ? peak / loudest : 0.0;
+// How loud every effect is made.  Allegro's mixer plays a centred voice at
+// half its level on each side, and the game music at the default volumes
+// is about -16.5 dBFS RMS over its loop (-16 in its loudest bars), with
+// peaks reaching 0.7 of full scale.  An effect whose RMS over its length
+// is -8.5 dBFS is heard at -14.5 dBFS, above the music anywhere in it, and
+// its peaks, held to 0.6 (0.3 of full scale in the mix), leave room for
+// the music's.  A sound that cannot be that loud within the ceiling needs
+// more sustained energy (a fuller envelope, a flatter wave), not clipping.
+constexpr double LOUDNESS = 0.376;
+constexpr double PEAK_CEILING = 0.6;
+
+// Where a sound is: from its first to its last sample that is not silent.
+struct Extent {
+    size_t first, end;
+};
+
+Extent extent_of(const Signal& s) {
+    Extent e{s.size(), 0};
+    for (size_t i = 0; i < s.size(); i++) {
+        if (s[i] == 0.0) continue;
+        e.first = std::min(e.first, i);
+        e.end = i + 1;
+    }
+    return e;
+}
+
+// Scales `s` to the effects' loudness over its length and stores it as
+// Allegro keeps 16-bit samples: unsigned, little-endian.  Throws if its
+// peaks would then pass the ceiling.
+SampleData finish(const Signal& s, const char* name) {
+    const Extent e = extent_of(s);
+    double energy = 0, loudest = 0;
+    for (size_t i = e.first; i < e.end; i++) {
+        energy += s[i] * s[i];
+        loudest = std::max(loudest, std::fabs(s[i]));
+    }
+    if (energy == 0) throw std::logic_error(std::string("the ") + name + " sound is silent");
+    const double gain = LOUDNESS / std::sqrt(energy / double(e.end - e.first));
+    if (loudest * gain > PEAK_CEILING)
+        throw std::logic_error(std::string("the ") + name + " sound peaks at " + std::to_string(loudest * gain) +
+                               " at the effects' loudness: give it a fuller envelope or a flatter wave");
     SampleData out{16, RATE, {}};
     out.data.reserve(s.size() * 2);
     for (double v : s) {
-        const long level = std::lround(std::clamp(v * gain, -1.0, 1.0) * 32767.0);
+        const long level = std::lround(v * gain * 32767.0);
         const auto word = uint16_t(level + 32768);
         out.data.push_back(uint8_t(word & 0xff));
         out.data.push_back(uint8_t(word >> 8));
@@ -177,94 +218,103 @@ SampleData finish(const Signal& s, double peak) {
 }
 
 // --- The sounds ------------------------------------------------------------
+//
+// Every effect is held near its full level for most of its length, so that
+// it can be as loud as the music without sharp peaks: odd partials in sine
+// phase flatten a wave's tops (a crest of about 1 dB against a sine's 3),
+// and envelopes fall only part of the way.  The warnings (tick, beeps, the
+// ten-seconds call) sit outside the music's C major, so no note of the
+// music blends with them; the rewards glide, run or waver.
 
-// The countdown beep of the last five seconds: a clean A5 with a soft edge.
+// Notes that follow one another overlap by this much, the one fading out
+// as the next fades in, so that a run has no gap and two notes never add
+// up to more than one.
+constexpr double HANDOVER = 0.015;
+
+// Mixes a run of notes `step` seconds apart, each fading in as the one
+// before it fades out, the first at once.  Returns when the next note is
+// due; one that follows should fade in over HANDOVER too.
+double add_run(Signal& s, double start, std::initializer_list<int> notes, double step, const Timbre& timbre) {
+    double at = start;
+    for (int note : notes) {
+        const double attack = at == start ? 0.003 : HANDOVER;
+        add_tone(s, at, step + HANDOVER, {frequency_of(note)}, timbre, {attack, 0, HANDOVER}, 1.0);
+        at += step;
+    }
+    return at;
+}
+
+// The countdown beep of the last five seconds: a clear B flat 5.
 SampleData beep() {
-    Signal s = silence(0.18);
-    add_tone(s, 0, 0.18, {frequency_of(81)}, ROUND, {0.004, 0.09, 0.04}, 1.0);
-    return finish(s, 0.55);
+    Signal s = silence(0.17);
+    add_tone(s, 0, 0.17, {frequency_of(82)}, HOLLOW, {0.004, 0.2, 0.035, 0.7}, 1.0);
+    return finish(s, "beep");
 }
 
-// Level complete: a rising major arpeggio on bells that settles on a full
-// chord, with a high sparkle on top.
+// Level complete: a rising C major arpeggio that lands on a long, singing
+// C6 over its octave.
 SampleData level_done() {
-    Signal s = silence(1.6);
-    const int arpeggio[] = {72, 76, 79, 84};  // C5 E5 G5 C6
-    for (int i = 0; i < 4; i++)
-        add_tone(s, 0.11 * i, 1.6 - 0.11 * i, {frequency_of(arpeggio[i])}, BELL,
-                 {0.005, i == 3 ? 0.5 : 0.3, 0.25}, i == 3 ? 0.9 : 0.6);
-    add_tone(s, 0.33, 1.27, {frequency_of(48)}, ROUND, {0.02, 0.45, 0.3}, 0.5);  // C3 below
-    add_tone(s, 0.55, 1.05, {frequency_of(91)}, BELL, {0.003, 0.2, 0.2}, 0.25);  // G6
-    add_tone(s, 0.66, 0.94, {frequency_of(96)}, BELL, {0.003, 0.2, 0.2}, 0.2);   // C7
-    return finish(s, 0.8);
+    Signal s = silence(1.3);
+    const double top = add_run(s, 0, {72, 76, 79}, 0.11, BELL);  // C5 E5 G5
+    add_tone(s, top, 1.3 - top, {frequency_of(84), 1.0, 0.12, 5.5}, OVER_OCTAVE, {HANDOVER, 0.5, 0.25, 0.85}, 1.0);
+    return finish(s, "level completed");
 }
 
-// A hexagon of stones vanishes: a fast upward run of small bells and a breath
-// of high shimmer.
+// A hexagon of stones vanishes: a fast upward run of small bells in E major
+// that rings on at the top, wavering.
 SampleData ring() {
     Signal s = silence(0.45);
-    const int run[] = {88, 92, 95, 100};  // E6 G#6 B6 E7
-    for (int i = 0; i < 4; i++)
-        add_tone(s, 0.035 * i, 0.45 - 0.035 * i, {frequency_of(run[i])}, BELL,
-                 {0.002, 0.11, 0.08}, 0.7 - 0.1 * i);
-    add_noise(s, 0, 0.3, {5000, 7000, 9000, 9500}, {0.01, 0.07, 0.1}, 0.12, 50);
-    return finish(s, 0.6);
+    const double top = add_run(s, 0, {88, 92, 95}, 0.05, BELL);  // E6 G#6 B6
+    add_tone(s, top, 0.45 - top, {frequency_of(100), 1.0, 0.2, 9}, BELL, {HANDOVER, 0.2, 0.1, 0.8}, 1.0);  // E7
+    return finish(s, "hexagon");
 }
 
-// Ten seconds left: a two-tone alarm, three rounds of B5 and G5.
+// Ten seconds left: a two-tone alarm, three rounds of E flat 6 and B flat 5,
+// each tone handing over to the next.
 SampleData ten_seconds() {
     Signal s;
-    const double step = 0.13;
-    for (int i = 0; i < 6; i++)
-        add_tone(s, step * i, step - 0.025, {frequency_of(i % 2 == 0 ? 83 : 79)}, SOFT_SQUARE,
-                 {0.006, 0, 0.025}, 1.0);
-    grow_to(s, samples_in(6 * step + 0.05));
-    return finish(s, 0.45);
+    add_run(s, 0, {87, 82, 87, 82, 87, 82}, 0.13, SOFT_SQUARE);
+    return finish(s, "ten seconds");
 }
 
 // One clock tick followed by silence, exactly one loop long.  The game plays
 // it looped at 0.7 times its speed, so 0.7 seconds here is one tick a
-// second there.  The tail decays to true zero well before the end, so the
-// loop joins without a click.
+// second there, and the tick's 2.3 kHz is heard as 1.6 kHz, between the
+// music's notes.  A hollow knock that stays up for its few hundredths of a
+// second and ends in true zero, so the loop joins without a click.
 SampleData tick() {
     Signal s = silence(0.7);
-    add_tone(s, 0, 0.09, {2350}, {{1, 1, 1}, {1.87, 0.5, 1.4}}, {0.0005, 0.012, 0.03}, 0.8);
-    add_noise(s, 0, 0.03, {1500, 1500, 6000, 4000}, {0.0003, 0.005, 0.01}, 0.8, 56);
+    add_tone(s, 0, 0.05, {2330}, KNOCK, {0.0004, 0.015, 0.008, 0.85}, 1.0);
     s.resize(samples_in(0.7));
-    return finish(s, 0.5);
+    return finish(s, "tick");
 }
 
-// A row of stones vanishes: a falling pop over a short, crumbling burst of
-// noise.
+// A row of stones vanishes: a pop that falls an octave and a half, over a
+// short crumble of noise.
 SampleData row() {
-    Signal s = silence(0.3);
-    add_tone(s, 0, 0.22, {520, 0.28}, ROUND, {0.002, 0.06, 0.06}, 1.0);
-    add_noise(s, 0, 0.12, {200, 200, 6000, 700}, {0.001, 0.03, 0.04}, 0.7, 60);
-    const double grains[] = {0.045, 0.085, 0.13};
+    Signal s = silence(0.26);
+    add_tone(s, 0, 0.26, {700, 0.35}, HOLLOW, {0.002, 0.12, 0.05, 0.75}, 1.0);
+    const double grains[] = {0.0, 0.06, 0.12};
     for (int i = 0; i < 3; i++)
-        add_noise(s, grains[i], 0.05, {400, 400, 3500, 1500}, {0.001, 0.012, 0.02}, 0.45 - 0.1 * i,
-                  61 + uint32_t(i));
-    return finish(s, 0.6);
+        add_noise(s, grains[i], 0.06, {300, 300, 4000, 1500}, {0.001, 0.02, 0.02}, 0.15, 61 + uint32_t(i));
+    return finish(s, "row");
 }
 
 // The sound-effects slider test: two wooden notes, G5 then C6.
 SampleData sfx_preview() {
-    Signal s = silence(0.5);
-    add_tone(s, 0, 0.3, {frequency_of(79)}, MARIMBA, {0.002, 0.1, 0.08}, 0.8);
-    add_tone(s, 0.12, 0.38, {frequency_of(84)}, MARIMBA, {0.002, 0.13, 0.12}, 1.0);
-    return finish(s, 0.6);
+    Signal s = silence(0.42);
+    const double second = add_run(s, 0, {79}, 0.14, MARIMBA);
+    add_tone(s, second, 0.42 - second, {frequency_of(84)}, MARIMBA, {HANDOVER, 0.15, 0.06, 0.85}, 1.0);
+    return finish(s, "preview");
 }
 
-// Level lost: three falling notes on a muted horn and a long last one that
+// Level lost: three falling notes on a hollow horn and a long last one that
 // sags and wavers.
 SampleData level_lost() {
     Signal s = silence(1.9);
-    const int fall[] = {71, 70, 69};  // B4 A#4 A4
-    for (int i = 0; i < 3; i++)
-        add_tone(s, 0.32 * i, 0.3, {frequency_of(fall[i])}, MUTED_HORN, {0.03, 0.5, 0.08}, 0.8);
-    add_tone(s, 0.96, 0.94, {frequency_of(68), 0.97, 0.35, 5}, MUTED_HORN, {0.04, 0.7, 0.35},
-             0.85);
-    return finish(s, 0.7);
+    const double last = add_run(s, 0, {71, 70, 69}, 0.32, MUTED_HORN);  // B4 A#4 A4
+    add_tone(s, last, 1.9 - last, {frequency_of(68), 0.97, 0.35, 5}, MUTED_HORN, {HANDOVER, 0.7, 0.25, 0.85}, 1.0);
+    return finish(s, "level lost");
 }
 
 }  // namespace
