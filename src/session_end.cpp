@@ -3,6 +3,7 @@
 
 #include <allegro.h>
 #include <X11/Xlib.h>
+#include <X11/Xlib-xcb.h>
 
 #include <signal.h>
 #include <time.h>
@@ -83,13 +84,17 @@ END_OF_FUNCTION(hand_on_a_caught_signal)
 // Xlib calls this on the thread that found the connection gone, and ends
 // the process itself if it returns: so it never returns.  Any other thread
 // that finds the connection gone meanwhile waits here for the end.
-int on_lost_display(Display*) {
+int on_lost_display(Display* display) {
     static std::atomic<bool> ending{false};
     if (ending.exchange(true))
         for (;;) pause();
     if (save_hook) save_hook();
-    std::fputs("quarvelin: the connection to the X display was lost; the game ends\n",
-               stderr);
+    // The X library closes the connection itself when it cannot get memory.
+    if (xcb_connection_has_error(XGetXCBConnection(display)) == XCB_CONN_CLOSED_MEM_INSUFFICIENT) {
+        std::fputs("quarvelin: not enough memory to go on talking to the X display; the game ends\n", stderr);
+        _exit(EXIT_NO_MEMORY);
+    }
+    std::fputs("quarvelin: the connection to the X display was lost; the game ends\n", stderr);
     _exit(EXIT_DISPLAY_LOST);
 }
 

@@ -16,8 +16,11 @@
 
 namespace session_end {
 
-// The exit status when the X display was lost.
+// The exit status when the X display was lost, and when the connection to
+// it ended because memory ran out (as every start-up failure for want of
+// memory does).
 constexpr int EXIT_DISPLAY_LOST = 3;
+constexpr int EXIT_NO_MEMORY = 255;
 
 // Replaces Allegro's handlers of SIGTERM, SIGHUP and SIGINT (also where
 // SIGINT came ignored) and ignores SIGPIPE, so that a write to a closed
