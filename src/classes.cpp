@@ -8,7 +8,7 @@
 //   the counters    the time, stones and score boxes beside the board
 //   one level       the play loop, pauses and the outcome boxes
 //   a game          the sixteen levels and the game log
-//   settings        reading and writing allegro.cfg
+//   settings        reading allegro.cfg, and the entries written to it
 //   menu actions    what the main menu's buttons start
 #include "classes.h"
 
@@ -579,7 +579,7 @@ struct level_play {
     game_status status;
 };
 
-void log_line(const char* line) { myfile << line << std::endl; }
+void log_line(const char* line) { myfile.line(line); }
 
 // A key from the player.  The tests are independent, so that a scancode
 // set for two actions performs both.
@@ -742,7 +742,7 @@ bool report_outcome(const level_play& p, int pp_second, int lc_points) {
 
 bool play_level(int level, int stones_left, int time_left, int stone_collection, int pp_second,
                 int bsp_ring, int lc_points, const char* level_text) {
-    myfile << "Level " << level << std::endl;
+    myfile.level_begun(level);
     announce(level, stone_collection, level_text);
 
     cell::empty(field);
@@ -761,7 +761,7 @@ bool play_level(int level, int stones_left, int time_left, int stone_collection,
     while (p.status == game_on) play_pass(p);
 
     print_time();
-    myfile << "Points at end: " << totscore << std::endl;
+    myfile.level_points(totscore);
     stop_tick();
     return report_outcome(p, pp_second, lc_points);
 }
@@ -769,7 +769,7 @@ bool play_level(int level, int stones_left, int time_left, int stone_collection,
 // ---------------------------------------------------------------------------
 // A game.
 
-std::ofstream myfile;
+game_log myfile;
 
 namespace {
 
@@ -809,17 +809,14 @@ void start_game_music() {
 
 void do_game() {
     totscore = 0;
-    // A log that cannot be opened leaves the stream failed: the writes then
-    // do nothing and the game is played all the same.
-    myfile.open("games.txt", std::ios::app);
+    myfile.open("games.txt");
     start_game_music();
     for (const level_row& row : levels)
         if (!play_level(row.level, row.stones_left, row.time_left, row.stone_collection,
                         row.pp_second, row.bsp_ring, row.lc_points, row.level_text))
             break;
     stop_midi();
-    myfile << "End of game!\n\n";
-    myfile.close();
+    myfile.end_of_game();
 }
 
 // ---------------------------------------------------------------------------
@@ -865,13 +862,13 @@ globals load_settings() {
     return s;
 }
 
-void store_settings(const globals& s) {
-    set_config_int("SOUND", "sfx_vol", s.sfx_vol);
-    set_config_int("SOUND", "music_vol", s.music_vol);
-    set_config_int("CONTROLS", "left_key", s.left_key);
-    set_config_int("CONTROLS", "right_key", s.right_key);
-    set_config_int("CONTROLS", "rotate_key", s.rotate_key);
-    set_config_int("CONTROLS", "down_key", s.down_key);
+std::vector<settings_file::entry> settings_entries(const globals& s) {
+    return {{"SOUND", "sfx_vol", std::to_string(s.sfx_vol)},
+            {"SOUND", "music_vol", std::to_string(s.music_vol)},
+            {"CONTROLS", "left_key", std::to_string(s.left_key)},
+            {"CONTROLS", "right_key", std::to_string(s.right_key)},
+            {"CONTROLS", "rotate_key", std::to_string(s.rotate_key)},
+            {"CONTROLS", "down_key", std::to_string(s.down_key)}};
 }
 
 // ---------------------------------------------------------------------------

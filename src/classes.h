@@ -3,11 +3,14 @@
 #ifndef QUARVELIN_CLASSES_H
 #define QUARVELIN_CLASSES_H
 
+#include "game_log.h"
+#include "settings_file.h"
+
 #include <allegro.h>
 
 #include <atomic>
 #include <cstdint>
-#include <fstream>
+#include <vector>
 
 // Stone types held in cell::type.  A level with k different stones deals
 // the types 1 to k.
@@ -143,7 +146,7 @@ int column_first_index(int col);  // index of the top cell of column col
 int column_x(int col);
 int column_top_y(int col);
 
-// The user settings, kept in "allegro.cfg".
+// The user settings, kept in "allegro.cfg" (settings_file.h).
 struct globals {
     int sfx_vol;
     int music_vol;
@@ -158,8 +161,9 @@ struct globals {
 // is clamped; a key code that is no Allegro scancode gets its default, so a
 // damaged file can neither crash the game nor leave it without a key.
 globals load_settings();
-// Stores the six settings; Allegro writes the file when it shuts down.
-void store_settings(const globals& settings);
+// The six settings as the entries of the settings file that
+// load_settings reads.
+std::vector<settings_file::entry> settings_entries(const globals& settings);
 
 // One level, from its announcement to its result box; true only when the
 // player collected all its stones.
@@ -173,7 +177,7 @@ void start_game_music();
 void do_game();
 
 // The game log "games.txt", open while a game runs.
-extern std::ofstream myfile;
+extern game_log myfile;
 
 // Menu actions of the main dispatch loop.
 void do_settings();

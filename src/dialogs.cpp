@@ -5,6 +5,8 @@
 #include "assets.h"
 #include "classes.h"
 #include "myprocs.h"
+#include "session_end.h"
+#include "settings_file.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -120,6 +122,13 @@ constexpr int SFX_SLIDER = 1, MUSIC_SLIDER = 2;  // the sliders' dp3
 int slider_position(int volume) { return volume * SLIDER_STEPS / 255; }
 int slider_volume(int position) { return position * 255 / SLIDER_STEPS; }
 
+// The volume a slider stands for when the dialog closes: the one it opened
+// with while it stays at that position, since its 140 steps cannot show
+// every one of the 256 volumes and a round trip would lower most of them.
+int volume_of(const DIALOG& slider, int opened_with) {
+    return slider.d2 == slider_position(opened_with) ? opened_with : slider_volume(slider.d2);
+}
+
 void* slider_id(intptr_t id) { return reinterpret_cast<void*>(id); }
 
 enum settings_entry {
@@ -194,9 +203,12 @@ void settings_menu() {
         g.rotate_key = dlg[ROTATE_KEY_ENTRY].d1;
         g.right_key = dlg[RIGHT_KEY_ENTRY].d1;
         g.down_key = dlg[DOWN_KEY_ENTRY].d1;
-        g.sfx_vol = slider_volume(dlg[SFX_SLIDER_ENTRY].d2);
-        g.music_vol = slider_volume(dlg[MUSIC_SLIDER_ENTRY].d2);
+        g.sfx_vol = volume_of(dlg[SFX_SLIDER_ENTRY], sfx_before);
+        g.music_vol = volume_of(dlg[MUSIC_SLIDER_ENTRY], music_before);
         set_volume(g.sfx_vol, g.music_vol);
+        // Saved at once: what the player confirmed outlives a crash.
+        remember_confirmed_settings(g);
+        store_all_settings();
     } else {
         // The sliders changed the volumes as they moved; undo that.
         set_volume(sfx_before, music_before);
@@ -343,6 +355,9 @@ void help_menu() {
         if (com == PREVIOUS_PAGE) p--;
         if (com == NEXT_PAGE) p++;
         if (com == LEAVE_HELP) break;  // anything else shows the page again
+        // The close button leaves the player in the help until Return; a
+        // signal ends the session, so the help goes with it.
+        if (session_end::ending_signal() != 0) break;
     }
 }
 
@@ -350,6 +365,13 @@ void help_menu() {
 // The intro.
 
 namespace {
+
+// The intro's pauses, cut short once the game is closing (the close
+// button, a signal): the game then ends without waiting for the show.
+void intro_rest(int ms) {
+    constexpr int STEP = 10;
+    for (int waited = 0; waited < ms && !breakdown.load(); waited += STEP) rest(std::min(STEP, ms - waited));
+}
 
 constexpr int REVEAL_X = 52, REVEAL_Y = 40, REVEAL_W = 535, REVEAL_H = 273;
 constexpr int BLINK_X = 25, BLINK_Y = 315, BLINK_SIZE = 140;
@@ -398,13 +420,13 @@ void show_blink_picture(asset::Index index) {
 
 void blink() {
     show_blink_picture(asset::BLINK_OPEN);
-    rest(750);
+    intro_rest(750);
     show_blink_picture(asset::BLINK_SHUT);
-    rest(70);
+    intro_rest(70);
     show_blink_picture(asset::BLINK_OPEN);
-    rest(100);
+    intro_rest(100);
     show_blink_picture(asset::BLINK_SHUT);
-    rest(70);
+    intro_rest(70);
     show_blink_picture(asset::BLINK_OPEN);
 }
 
@@ -419,20 +441,20 @@ void show_figure(BITMAP* stage, asset::Index pose, int x, int y) {
 bool play_stage(BITMAP* stage) {
     set_alpha_blender();
     blit(asset::bitmap(asset::STAGE), screen, 0, 0, STAGE_X, STAGE_Y, STAGE_W, STAGE_H);
-    rest(750);
+    intro_rest(750);
     bool escape = false;
     for (int x = STAGE_W; x >= FIGURE_END_X && !escape; x -= 5) {
         show_figure(stage, asset::FIGURE_POSE0, x, x % 2 == 0 ? FIGURE_Y : FIGURE_HOP_Y);
         if (keypressed()) escape = true;
-        rest(5);
+        intro_rest(5);
     }
-    if (!escape && !keypressed()) rest(750);
+    if (!escape && !keypressed()) intro_rest(750);
     const asset::Index poses[] = {asset::FIGURE_POSE1, asset::FIGURE_POSE2, asset::FIGURE_POSE1,
                                   asset::FIGURE_POSE0};
     const int pauses[] = {100, 300, 100};
     for (int k = 0; k < 4; k++) {
         show_figure(stage, poses[k], FIGURE_END_X, FIGURE_Y);
-        if (k < 3 && !escape) rest(pauses[k]);
+        if (k < 3 && !escape) intro_rest(pauses[k]);
     }
     return escape;
 }
@@ -454,7 +476,7 @@ void show_intro_screen() {
         draw_reveal_frame(b, i, brown);
     }
     if (!escape) blink();
-    rest(350);
+    intro_rest(350);
     if (!escape) escape = play_stage(b.stage);
     set_alpha_blender();
     if (!escape) readkey();

@@ -120,6 +120,11 @@ struct takeover {
 
 takeover state;
 
+// Tells the settings file what to save of the display, whenever the mode
+// changes: the settings may be saved from another thread, which must not
+// look at the takeover's state.
+void note_mode() { remember_display_mode({file_scale, is_fullscreen()}); }
+
 // The events whose reading is watched.
 constexpr int kWatchedEvents[] = {KeyPress,    KeyRelease,  ButtonPress, ButtonRelease, MotionNotify,
                                   EnterNotify, LeaveNotify, Expose,      ConfigureNotify};
@@ -379,6 +384,7 @@ XRectangle place_of_window() {
 
 void enter_fullscreen() {
     state.fullscreen = true;
+    note_mode();
     let_window_grow();
     if (state.manager_does_fullscreen) {
         ask_manager_for_fullscreen(true);  // its new size comes as an event
@@ -394,6 +400,7 @@ void enter_fullscreen() {
 
 void leave_fullscreen() {
     state.fullscreen = false;
+    note_mode();
     const int w = PICTURE_W * state.windowed_factor, h = PICTURE_H * state.windowed_factor;
     if (state.manager_does_fullscreen) {
         ask_manager_for_fullscreen(false);  // it puts the window back as it was
@@ -601,15 +608,13 @@ choice saved_choice() {
     file_scale = scale_setting();
     c.scale = file_scale;
     c.fullscreen = fullscreen_setting();
+    note_mode();
     return c;
 }
 
-void store_choice() {
-    if (file_scale > 0)
-        set_config_int(kSection, "scale", file_scale);
-    else
-        set_config_string(kSection, "scale", kAutomatic);
-    set_config_string(kSection, "mode", is_fullscreen() ? kFullscreenMode : kWindowMode);
+std::vector<settings_file::entry> choice_entries(const choice& shown) {
+    return {{kSection, "scale", shown.scale > 0 ? std::to_string(shown.scale) : kAutomatic},
+            {kSection, "mode", shown.fullscreen ? kFullscreenMode : kWindowMode}};
 }
 
 void name_the_window(const icon& game_icon) {

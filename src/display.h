@@ -6,8 +6,11 @@
 #ifndef QUARVELIN_DISPLAY_H
 #define QUARVELIN_DISPLAY_H
 
+#include "settings_file.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace display {
 
@@ -19,11 +22,13 @@ struct choice {
 };
 
 // The [display] section of the active settings file; a bad value gets
-// its default with a note on the error output.
+// its default with a note on the error output.  From then on the settings
+// file is told the mode to save (remember_display_mode): the file's own
+// scale choice (not one made on the command line for a single run) and
+// the mode the game is in, whenever it changes.
 choice saved_choice();
-// Writes the [display] section: the file's own scale choice (not one made
-// on the command line for a single run) and the mode the game is in now.
-void store_choice();
+// The [display] section's entries for `shown`, as saved_choice reads them.
+std::vector<settings_file::entry> choice_entries(const choice& shown);
 
 // The game's icon, in the layout of the _NET_WM_ICON property.
 struct icon {

@@ -6,8 +6,12 @@
 #include "menus.h"
 #include "options.h"
 #include "pack_check.h"
+#include "session_end.h"
+#include "settings_file.h"
 #include "window_icon.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,6 +26,7 @@ namespace {
 constexpr int EXIT_BAD_ASSET_PACK = 2;
 constexpr int EXIT_BAD_COMMAND_LINE = 2;
 constexpr int EXIT_CANNOT_START = -1;
+constexpr int EXIT_FOLDER_IN_USE = 4;
 // In the working folder, beside the asset pack and the game log.
 constexpr const char* kSettingsFile = "allegro.cfg";
 
@@ -37,8 +42,18 @@ std::string one_line(std::string text) {
     return text;
 }
 
+// Whether memory is so short that a start-up step may have failed for want
+// of it, whatever the step itself reported (Xlib, a thread's stack): 16 MB,
+// a few of the game's own pictures, cannot be had.
+bool memory_is_short() {
+    void* probe = std::malloc(16u << 20);
+    std::free(probe);
+    return probe == nullptr;
+}
+
 bool cannot_start(const std::string& what, const std::string& why) {
-    std::fprintf(stderr, "quarvelin: cannot %s: %s\n", what.c_str(), one_line(why).c_str());
+    const std::string reason = memory_is_short() ? "not enough memory (" + one_line(why) + ")" : one_line(why);
+    std::fprintf(stderr, "quarvelin: cannot %s: %s\n", what.c_str(), reason.c_str());
     return false;
 }
 
@@ -225,13 +240,6 @@ DATAFILE* load_asset_pack(const char* path) {
     return pack;
 }
 
-// The settings of the game and of its window; Allegro writes the file
-// when it shuts down.
-void store_all_settings() {
-    store_settings(g);
-    display::store_choice();
-}
-
 // Nothing past this point can run without the pack, so the message stays
 // until the player presses a key or closes the window.
 int report_bad_asset_pack() {
@@ -254,12 +262,6 @@ void dispatch(int main_com) {
     }
 }
 
-// The game's own settings file is the active configuration before any
-// device starts, since the drivers read theirs from it: otherwise Allegro
-// reads a ~/.allegrorc that other games may have left, and a key the player
-// sets for this game ([sound] patches, say) would count for nothing.
-// Allegro writes the file back only after a setting changed, so a start
-// that fails leaves no file behind.
 // How the window is shown: as the command line asks, and for what it
 // does not say, as the settings file does.
 display::choice window_wanted(const command_line& asked) {
@@ -270,10 +272,60 @@ display::choice window_wanted(const command_line& asked) {
     return wanted;
 }
 
+// What a lost display saves: the record closed as the close
+// button closes it, and the settings.
+void save_everything() {
+    myfile.close_record(totscore);
+    store_all_settings();
+}
+
+// The game's own settings file is the active configuration before any
+// device starts, since the drivers read theirs from it: otherwise Allegro
+// reads a ~/.allegrorc that other games may have left, and a key the player
+// sets for this game ([sound] patches, say) would count for nothing.  The
+// game writes the file itself, so a start that fails leaves no file behind.
 bool start_up(const command_line& asked) {
     if (!start_allegro()) return false;
-    set_config_file(kSettingsFile);
-    return install_devices() && open_window(window_wanted(asked));
+    session_end::catch_signals();
+    session_end::when_ending_at_once(save_everything, forget_unfinished_settings_write);
+    session_end::watch_the_display();
+    open_settings_file(kSettingsFile);
+    if (!install_devices()) return false;
+    session_end::pass_signals_to(my_total_breakdown);
+    return open_window(window_wanted(asked));
+}
+
+// The working folder held for this game alone while it runs: two games in
+// one folder would mix their records line by line, and the one that ended
+// last would write its stale settings over the other's.  The lock is the
+// kernel's (flock on the folder itself), so it goes with the process
+// however the process ends, and it leaves no file behind.
+class folder_lock {
+public:
+    folder_lock() : fd_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        held_ = fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) == 0;
+        // A folder that cannot be locked at all (no flock there) is not
+        // held by another game.
+        if (!held_ && (fd_ < 0 || errno != EWOULDBLOCK)) held_ = true;
+    }
+    ~folder_lock() {
+        if (fd_ >= 0) close(fd_);
+    }
+    folder_lock(const folder_lock&) = delete;
+    folder_lock& operator=(const folder_lock&) = delete;
+
+    bool held() const { return held_; }
+
+private:
+    int fd_;
+    bool held_ = false;
+};
+
+int refuse_folder_in_use() {
+    char here[4096];
+    const char* folder = getcwd(here, sizeof here) ? here : "this folder";
+    std::fprintf(stderr, "quarvelin: another game is running in %s; it must end before this one can start\n", folder);
+    return EXIT_FOLDER_IN_USE;
 }
 
 // Help, the version or a refused command line, answered before anything
@@ -296,13 +348,12 @@ int answer_without_playing(const command_line& asked) {
     return -1;
 }
 
-}  // namespace
-
-// Every way out of main goes past the destructors of what it made, before
-// Allegro shuts down (at exit, after main).
-int main(int argc, char** argv) {
-    const command_line asked = read_command_line(argc, argv);
-    if (const int answered = answer_without_playing(asked); answered >= 0) return answered;
+// The game, from start-up to shutdown.  Every way out goes past the
+// destructors of what it made, before Allegro shuts down (at exit, after
+// main).
+int play(const command_line& asked) {
+    const folder_lock only_game_here;
+    if (!only_game_here.held()) return refuse_folder_in_use();
     const window_giver window;
     if (!start_up(asked)) return EXIT_CANNOT_START;
     const board_storage board;
@@ -314,6 +365,7 @@ int main(int argc, char** argv) {
     gui_mouse_focus = 0;
 
     g = load_settings();
+    remember_loaded_settings(g);
     set_volume(g.sfx_vol, g.music_vol);
 
     set_color_conversion(COLORCONV_NONE);
@@ -335,5 +387,23 @@ int main(int argc, char** argv) {
 
     store_all_settings();
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ignore_file_size_signal();
+    const command_line asked = read_command_line(argc, argv);
+    if (const int answered = answer_without_playing(asked); answered >= 0) return answered;
+    try {
+        return session_end::final_status(play(asked));
+    } catch (const std::bad_alloc&) {
+        // Out of the game's own memory (the pack check, the settings, the
+        // log): what was made is let go on the way here.  Allegro's own
+        // shutdown at exit needs memory too and can hang without it, and
+        // nothing is left for it to save.
+        std::fputs("quarvelin: not enough memory to go on\n", stderr);
+        _exit(EXIT_CANNOT_START & 0xFF);
+    }
 }
 END_OF_MAIN()

@@ -16,7 +16,8 @@ void show_intro_screen();
 // The main menu; returns the choice 1 (Play) to 6 (Quit).
 int main_menu();
 
-// The settings: volumes and keys, committed to `g` by "Ok".
+// The settings: volumes and keys, committed to `g` and saved to the
+// settings file by "Ok".
 void settings_menu();
 int my_slide_callback(void* dp3, int d2);
 

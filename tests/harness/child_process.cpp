@@ -170,6 +170,8 @@ Ending ChildProcess::stop(int signal) {
     return *ending_;
 }
 
+void ChildProcess::signal(int number) const { kill(pid_, number); }
+
 void run_to_completion(const std::vector<std::string>& argv, const SpawnOptions& options) {
     ChildProcess child(argv, options);
     const auto ending = child.wait_for(kPatience);

@@ -59,6 +59,8 @@ public:
     // Sends `signal` to the process group, then waits for the end; SIGKILL
     // follows when the child ignores it.
     Ending stop(int signal);
+    // Sends `signal` to the child alone, as `kill` does, without waiting.
+    void signal(int number) const;
 
 private:
     pid_t pid_ = -1;

@@ -153,6 +153,15 @@ void Game::press_keys(const std::vector<std::string>& keys) const {
 
 void Game::close() const { client_->send_close_request(window_); }
 
+void Game::send_signal(int number) const { process_->signal(number); }
+
+void Game::let_go_of_the_display() { client_.reset(); }
+
+void Game::kill_client_from_x() {
+    client_->kill_client_of(window_);
+    let_go_of_the_display();
+}
+
 void Game::lose_focus() const { client_->open_focused_window(); }
 
 void Game::regain_focus() const { client_->give_focus(window_); }
@@ -233,7 +242,8 @@ Image Game::wait_until_drawn() const {
 int Game::wait_for_exit() {
     const auto ending = process_->wait_for(patience_);
     if (!ending) {
-        if (auto shot = grab_picture()) shot->save_png(folder_.file(kLastScreenName));
+        if (client_)
+            if (auto shot = grab_picture()) shot->save_png(folder_.file(kLastScreenName));
         process_->stop(SIGKILL);
         throw std::runtime_error(with_error_output("the game did not end in time; killed it"));
     }

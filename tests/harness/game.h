@@ -101,6 +101,15 @@ public:
     void press_keys(const std::vector<std::string>& keys) const;
     // The window's close button.
     void close() const;
+    // A signal sent to the game, as `kill` sends it.
+    void send_signal(int number) const;
+    // The test lets go of the display before the display goes away (its
+    // own connection would end the test with it); from then on only
+    // wait_for_exit and error_output may be called.
+    void let_go_of_the_display();
+    // The game's connection closed by the server, as xkill does it; the
+    // test lets go of the display too.
+    void kill_client_from_x();
     // Another window takes the keyboard focus, as when the player turns to
     // another program; then the game's window gets it back.
     void lose_focus() const;

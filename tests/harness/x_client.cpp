@@ -194,6 +194,11 @@ void XClient::send_close_request(WindowId window) const {
     if (!check.ok()) throw std::runtime_error("cannot send the close request: the window is gone");
 }
 
+void XClient::kill_client_of(WindowId window) const {
+    XKillClient(display_, window);
+    XSync(display_, False);
+}
+
 WindowId XClient::open_focused_window() {
     // Below and right of the game's 640x480 window on the 1024x768 screen.
     constexpr int kX = 800, kY = 600, kSide = 100;

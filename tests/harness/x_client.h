@@ -50,6 +50,9 @@ public:
     std::optional<Spot> pointer_in(WindowId window) const;
     // What the window manager sends when the close button is pressed.
     void send_close_request(WindowId window) const;
+    // Has the server close the connection of the client that made `window`,
+    // as xkill does.
+    void kill_client_of(WindowId window) const;
     // A window of the test's own, beside the game's (never over it), given
     // the keyboard focus, as when the player turns to another program.  It
     // lives as long as this client.

@@ -76,6 +76,8 @@ XServer::XServer(const Screen& screen) {
 
 XServer::~XServer() { process_->stop(SIGTERM); }
 
+void XServer::shut_down(int signal) { process_->stop(signal); }
+
 WindowManager::WindowManager(const XServer& x) {
     SpawnOptions options;
     options.env = {{"DISPLAY", x.display_name()}};

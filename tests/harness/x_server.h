@@ -36,6 +36,10 @@ public:
     // ":N", for DISPLAY.
     const std::string& display_name() const { return display_name_; }
 
+    // Ends the server with `signal` (SIGTERM: the server shuts down as at
+    // logout; SIGKILL: it dies) and waits until it has.
+    void shut_down(int signal);
+
 private:
     std::unique_ptr<ChildProcess> process_;
     std::string display_name_;

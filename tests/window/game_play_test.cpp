@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <filesystem>
 #include <thread>
 
 namespace window_tests {
@@ -182,6 +184,92 @@ TEST_F(GamePlay, TheMovingPointerLeavesNoTraceOnALevel) {
                     "the Paused box with the pointer");
     press("Return");
     give_up_level();
+    EXPECT_EQ(quit_from_main_menu(), 0);
+}
+
+// A record starts on a line of its own, even after a line that a full disk
+// cut short in an earlier game.
+TEST_F(GamePlay, ARecordNeverGluesOntoALineCutShort) {
+    run_.write(kLogName, "Level 1\nPoin");
+    start_at_main_menu();
+    start_level_1();
+    wait_for_time_counter();
+    give_up_level();
+    EXPECT_EQ(quit_from_main_menu(), 0);
+    EXPECT_EQ(run_.read(kLogName), "Level 1\nPoin\nLevel 1\nPoints at end: 0\nGame aborted!\nEnd of game!\n\n");
+}
+
+// The game's own lines on its error output.
+std::vector<std::string> game_lines(const std::string& error_output) {
+    std::vector<std::string> said;
+    for (const std::string& line : lines_of(error_output))
+        if (line.rfind("quarvelin:", 0) == 0) said.push_back(line);
+    return said;
+}
+
+struct UnwritableLog {
+    const char* name;
+    void (*prepare)(const harness::RunFolder& run);
+    const char* reason;
+};
+
+void PrintTo(const UnwritableLog& c, std::ostream* out) { *out << c.name; }
+
+class GameLogThatCannotBeWritten : public GameTest<::testing::TestWithParam<UnwritableLog>> {};
+
+// Two games are played; the log's trouble is told once, and each game is
+// played to its box all the same.
+TEST_P(GameLogThatCannotBeWritten, IsReportedOnceAndTheGamesArePlayed) {
+    GetParam().prepare(run_);
+    start_at_main_menu();
+    for (int round = 0; round < 2; round++) {
+        wait_for_main_menu();
+        start_level_1();
+        wait_for_time_counter();
+        give_up_level();
+    }
+    EXPECT_EQ(quit_from_main_menu(), 0);
+    const std::vector<std::string> said = game_lines(game().error_output());
+    ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(said);
+    EXPECT_NE(said[0].find("games.txt"), std::string::npos) << said[0];
+    EXPECT_NE(said[0].find(GetParam().reason), std::string::npos) << said[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , GameLogThatCannotBeWritten,
+    ::testing::Values(
+        // Every write fails as on a full disk.
+        UnwritableLog{"DiskFull", [](const harness::RunFolder& run) {
+                          std::filesystem::create_symlink("/dev/full", run.file(kLogName));
+                      }, "No space left on device"},
+        UnwritableLog{"FolderInItsPlace", [](const harness::RunFolder& run) {
+                          std::filesystem::create_directory(run.file(kLogName));
+                      }, "Is a directory"}),
+    [](const ::testing::TestParamInfo<UnwritableLog>& info) { return std::string(info.param.name); });
+
+// A second game in the folder of a running one would mix their records and
+// write stale settings over the first one's: it is refused before it opens
+// a window.  The first game's end, even a killed one, frees the folder.
+TEST_F(GamePlay, ASecondGameInTheSameFolderIsRefusedWhileTheFirstRuns) {
+    start_at_main_menu();
+    const auto start_another = [&] {
+        harness::SpawnOptions spawn;
+        spawn.working_dir = run_.path();
+        spawn.env = {{"DISPLAY", x_.display_name()}, {"HOME", run_.home()}};
+        spawn.stderr_path = run_.file("second.log");
+        return std::make_unique<harness::ChildProcess>(std::vector<std::string>{kGame, "--scale", "1"}, spawn);
+    };
+    const std::optional<harness::Ending> refused = start_another()->wait_for(harness::kPatience);
+    ASSERT_TRUE(refused) << "the second game did not end";
+    EXPECT_EQ(refused->describe(), "exit code 4");
+    const std::vector<std::string> said = game_lines(run_.read("second.log"));
+    ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(said);
+    EXPECT_NE(said[0].find("another game is running in " + run_.path()), std::string::npos) << said[0];
+
+    game().send_signal(SIGKILL);
+    EXPECT_THROW(game().wait_for_exit(), std::runtime_error);  // it died of the signal
+    game_.reset();
+    start_at_main_menu();  // the folder is free again
     EXPECT_EQ(quit_from_main_menu(), 0);
 }
 

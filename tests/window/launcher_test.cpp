@@ -2,18 +2,23 @@
 // The installed game, started as a player starts it: the quarvelin command
 // of an install staged in a folder (DESTDIR), in a private HOME.  It keeps
 // the game log in the data folder and the settings in the config folder,
-// both private to the player.
+// both private to the player, and refuses folders and links that are not
+// the player's own, which a test prepares as another user of the machine.
 #include "game_test.h"
 #include "sound_watch.h"
 #include "unusable_display.h"
 
 #include "harness/child_process.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <sstream>
 
 namespace window_tests {
 namespace {
@@ -55,8 +60,8 @@ protected:
     std::string data_folder() const { return run_.home() + "/.local/share/quarvelin"; }
     std::string config_folder() const { return run_.home() + "/.config/quarvelin"; }
 
-    void start_installed_at_main_menu() {
-        game_ = std::make_unique<harness::Game>(x_, run_, installed("games/quarvelin"), kNoXdgFolders);
+    void start_installed_at_main_menu(const harness::LaunchOptions& options = kNoXdgFolders) {
+        game_ = std::make_unique<harness::Game>(x_, run_, installed("games/quarvelin"), options);
         to_main_menu();
     }
 
@@ -104,6 +109,33 @@ TEST_F(Launcher, KeepsTheLogAndTheSettingsInThePlayersFoldersFromOneStartToTheNe
     both_games.insert(both_games.end(), kAbortedGameLog.begin(), kAbortedGameLog.end());
     EXPECT_EQ(log_in_data_folder(), both_games);
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(config_folder() + "/" + kSettingsName)));
+}
+
+// With XDG_CONFIG_HOME the same as XDG_DATA_HOME, the two folders are one:
+// the settings are a plain file there beside the log, with no link.  The
+// link to itself that earlier launchers left there, which kept the settings
+// from ever being saved, goes.
+TEST_F(Launcher, KeepsTheSettingsBesideTheLogWhenBothXdgFoldersAreOne) {
+    const std::string both = run_.file("xdg"), folder = both + "/quarvelin";
+    const std::string settings = folder + "/" + kSettingsName;
+    for (const std::string& made : {both, folder}) fs::create_directory(made, run_.path());
+    fs::create_symlink(settings, settings);
+    const harness::LaunchOptions one_folder{{}, {{"XDG_DATA_HOME", both}, {"XDG_CONFIG_HOME", both}}};
+
+    start_installed_at_main_menu(one_folder);
+    EXPECT_EQ(quit_from_main_menu(), 0);
+    ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(settings))) << "the settings are " << link_target(settings);
+    EXPECT_TRUE(harness::ConfigFile::parse(harness::read_file(settings)).has_section("SOUND"))
+        << "no settings written at exit";
+
+    // Read from there at the next start, and written back whole at its exit.
+    harness::write_file(settings, "[SOUND]\nmusic_vol = 7\n");
+    start_installed_at_main_menu(one_folder);
+    EXPECT_EQ(quit_from_main_menu(), 0);
+    const auto saved = harness::ConfigFile::parse(harness::read_file(settings));
+    EXPECT_EQ(saved.value("SOUND", "music_vol"), "7");
+    EXPECT_EQ(saved.value("CONTROLS", "left_key"), "10");
+    EXPECT_EQ(link_target(folder + "/data.dat"), installed("share/games/quarvelin/data.dat"));
 }
 
 // Runs the installed command to its end without a window.
@@ -184,6 +216,282 @@ TEST_F(LauncherWithoutAWindow, UsesAbsoluteXdgFoldersAndIgnoresRelativeOnes) {
     EXPECT_FALSE(fs::exists(run_.file("relative-data")) || fs::exists(run_.file("relative-config")));
     EXPECT_EQ(mode_of(data_folder()), 0700);
     EXPECT_EQ(link_target(data_folder() + "/allegro.cfg"), config_folder() + "/allegro.cfg");
+}
+
+// ---------------------------------------------------------------------------
+// Folders that are not the player's own.
+
+struct Owner {
+    uid_t uid;
+    gid_t gid;
+};
+
+// A user of the machine other than the player, with a group of its own:
+// made for a test and removed after it.  The tests run as root, which may
+// make it and give it files.
+class OtherUser {
+public:
+    OtherUser() : name_("quarvelin-other-" + std::to_string(getpid())) {
+        if (getpwnam(name_.c_str())) remove();  // left by a test run that was killed
+        harness::run_to_completion({"/usr/sbin/useradd", "--system", "--no-create-home", "--user-group", "--shell",
+                                    "/usr/sbin/nologin", name_},
+                                   {});
+        const passwd* entry = getpwnam(name_.c_str());
+        if (!entry) throw std::runtime_error("useradd made no user " + name_);
+        owner_ = {entry->pw_uid, entry->pw_gid};
+    }
+    ~OtherUser() {
+        try {
+            remove();
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << error.what();
+        }
+    }
+    OtherUser(const OtherUser&) = delete;
+    OtherUser& operator=(const OtherUser&) = delete;
+
+    const std::string& name() const { return name_; }
+    Owner owner() const { return owner_; }
+
+private:
+    void remove() const { harness::run_to_completion({"/usr/sbin/userdel", name_}, {}); }
+
+    std::string name_;
+    Owner owner_{};
+};
+
+// A folder of the test's own in which a case lays out folders, files and
+// links, each with the owner and mode the case gives.  Every case finds
+// there the other user's private folder `theirs` with a log and a settings
+// file of theirs.
+class Scene {
+public:
+    Scene(std::string root, Owner player, const OtherUser& other)
+        : root_(std::move(root)), player_(player), other_(other.owner()), other_name_(other.name()) {
+        fs::create_directory(root_);
+        folder("theirs", 0700, other_);
+        file("theirs/log", "their games\n", other_);
+        file("theirs/settings", "[SOUND]\nmusic_vol = 9\n", other_);
+    }
+
+    std::string path(const std::string& name) const { return root_ + "/" + name; }
+    Owner player() const { return player_; }
+    Owner other() const { return other_; }
+    const std::string& other_name() const { return other_name_; }
+
+    void folder(const std::string& name, mode_t mode, Owner owner) const {
+        fs::create_directory(path(name));
+        give(name, owner);
+        if (chmod(path(name).c_str(), mode) != 0) throw std::runtime_error("chmod " + path(name));
+    }
+    void file(const std::string& name, const std::string& content, Owner owner) const {
+        harness::write_file(path(name), content);
+        give(name, owner);
+    }
+    // A link to `target`, a name of the scene.
+    void link(const std::string& name, const std::string& target, Owner owner) const {
+        fs::create_symlink(path(target), path(name));
+        give(name, owner);
+    }
+    // An XDG folder `name` holding a quarvelin folder as the launcher makes
+    // it: the player's, private.
+    void players_folder(const std::string& name) const {
+        folder(name, 0755, player_);
+        folder(name + "/quarvelin", 0700, player_);
+    }
+
+private:
+    void give(const std::string& name, Owner owner) const {
+        if (lchown(path(name).c_str(), owner.uid, owner.gid) != 0) throw std::runtime_error("lchown " + path(name));
+    }
+
+    std::string root_;
+    Owner player_, other_;
+    std::string other_name_;
+};
+
+// Everything below `folder`, a line an entry: its name, mode, owner and
+// group, and a link's target or a file's content.
+std::string listing(const std::string& folder) {
+    std::vector<std::string> lines;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string path = entry.path().string();
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0) throw std::runtime_error("lstat " + path);
+        std::ostringstream line;
+        line << path.substr(folder.size()) << " " << std::oct << (st.st_mode & 07777) << std::dec << " "
+             << st.st_uid << ":" << st.st_gid;
+        if (S_ISLNK(st.st_mode)) line << " -> " << link_target(path);
+        if (S_ISREG(st.st_mode)) line << " = " << harness::read_file(path);
+        lines.push_back(line.str());
+    }
+    std::sort(lines.begin(), lines.end());
+    std::string all;
+    for (const auto& line : lines) all += line + "\n";
+    return all;
+}
+
+// The XDG folders of a case, and what the launcher's one line must name.
+struct Refusal {
+    std::string xdg_data, xdg_config;  // empty: a folder of the player's outside the scene
+    std::string named, reason;
+};
+
+struct RefusalCase {
+    const char* situation;
+    std::function<Refusal(const Scene&)> prepare;
+};
+
+const RefusalCase kRefusals[] = {
+    {"another user made the game folder first, private, with links to their files",
+     [](const Scene& s) {
+         s.folder("shared", 01777, s.player());
+         s.folder("shared/quarvelin", 0700, s.other());
+         s.link("shared/quarvelin/games.txt", "theirs/log", s.other());
+         s.link("shared/quarvelin/allegro.cfg", "theirs/settings", s.other());
+         return Refusal{s.path("shared"), "", "the game folder " + s.path("shared/quarvelin"),
+                        "it belongs to " + s.other_name() + ", not to you"};
+     }},
+    {"the game folder would be made in another user's private folder",
+     [](const Scene& s) {
+         return Refusal{s.path("theirs"), "", "the game folder " + s.path("theirs/quarvelin"),
+                        "the folder " + s.path("theirs") + " above it belongs to " + s.other_name()};
+     }},
+    {"another user made the settings folder first, with their settings",
+     [](const Scene& s) {
+         s.folder("shared", 01777, s.player());
+         s.folder("shared/quarvelin", 0755, s.other());
+         s.link("shared/quarvelin/allegro.cfg", "theirs/settings", s.other());
+         return Refusal{"", s.path("shared"), "the settings folder " + s.path("shared/quarvelin"),
+                        "it belongs to " + s.other_name() + ", not to you"};
+     }},
+    {"anyone may write in the game folder",
+     [](const Scene& s) {
+         s.folder("data", 0755, s.player());
+         s.folder("data/quarvelin", 0777, s.player());
+         return Refusal{s.path("data"), "", "the game folder " + s.path("data/quarvelin"), "anyone may write in it"};
+     }},
+    {"another user's group may write in the game folder",
+     [](const Scene& s) {
+         s.folder("data", 0755, s.player());
+         s.folder("data/quarvelin", 0770, {s.player().uid, s.other().gid});
+         return Refusal{s.path("data"), "", "the game folder " + s.path("data/quarvelin"),
+                        "the group " + s.other_name() + " may write in it"};
+     }},
+    {"anyone may write in the settings folder, sticky as it is",
+     [](const Scene& s) {
+         s.folder("config", 0755, s.player());
+         s.folder("config/quarvelin", 01777, s.player());
+         return Refusal{"", s.path("config"), "the settings folder " + s.path("config/quarvelin"),
+                        "anyone may write in it"};
+     }},
+    {"the game folder's data.dat is another user's link to their file",
+     [](const Scene& s) {
+         s.players_folder("data");
+         s.link("data/quarvelin/data.dat", "theirs/log", s.other());
+         return Refusal{s.path("data"), "", s.path("data/quarvelin/data.dat"), "it links to " + s.path("theirs/log")};
+     }},
+    {"the game folder's allegro.cfg is a link left there to another user's file",
+     [](const Scene& s) {
+         s.players_folder("data");
+         s.link("data/quarvelin/allegro.cfg", "theirs/settings", s.player());
+         return Refusal{s.path("data"), "", s.path("data/quarvelin/allegro.cfg"),
+                        "it links to " + s.path("theirs/settings")};
+     }},
+    {"the game folder's games.txt is another user's link to their log",
+     [](const Scene& s) {
+         s.players_folder("data");
+         s.link("data/quarvelin/games.txt", "theirs/log", s.other());
+         return Refusal{s.path("data"), "", s.path("data/quarvelin/games.txt"),
+                        "it belongs to " + s.other_name() + ", not to you"};
+     }},
+    {"the XDG data folder is a link to another user's folder",
+     [](const Scene& s) {
+         s.folder("their-share", 0755, s.other());
+         s.link("share", "their-share", s.player());
+         return Refusal{s.path("share"), "", "the game folder " + s.path("share/quarvelin"),
+                        "the folder " + s.path("their-share") + " above it belongs to " + s.other_name()};
+     }},
+    {"the game folder is another user's link, in a sticky folder, to a folder of the player's",
+     [](const Scene& s) {
+         s.folder("data", 01777, s.player());
+         s.folder("mine", 0700, s.player());
+         s.link("data/quarvelin", "mine", s.other());
+         return Refusal{s.path("data"), "", "the game folder " + s.path("data/quarvelin"),
+                        "it is a link made by " + s.other_name()};
+     }},
+    {"a folder further up is another user's, anyone may write in it, and it is not sticky",
+     [](const Scene& s) {
+         s.folder("open", 0777, s.other());
+         s.folder("open/mine", 0755, s.player());
+         return Refusal{s.path("open/mine/share"), "", "the game folder " + s.path("open/mine/share/quarvelin"),
+                        "the folder " + s.path("open") + " above it belongs to " + s.other_name() +
+                            " and anyone may write in it (it is not sticky)"};
+     }},
+    {"settings in the game folder and in the settings folder both",
+     [](const Scene& s) {
+         s.players_folder("data");
+         s.players_folder("config");
+         s.file("data/quarvelin/allegro.cfg", "[SOUND]\nmusic_vol = 1\n", s.player());
+         s.file("config/quarvelin/allegro.cfg", "[SOUND]\nmusic_vol = 2\n", s.player());
+         return Refusal{s.path("data"), s.path("config"), s.path("data/quarvelin/allegro.cfg"),
+                        "it holds settings, and so does " + s.path("config/quarvelin/allegro.cfg")};
+     }},
+};
+
+// Each case: exit 1 with one line naming what is refused and why, the game
+// not started (it would say more, on a display nobody listens on, and end
+// with 255), and nothing in the scene changed.
+TEST_F(LauncherWithoutAWindow, RefusesFoldersAndLinksThatAreNotThePlayersOwn) {
+    const OtherUser other;
+    const Owner player{getuid(), getgid()};
+    const UnusableDisplay nobody(UnusableDisplay::Kind::kNobodyListens);
+    int number = 0;
+    for (const RefusalCase& refusal : kRefusals) {
+        SCOPED_TRACE(refusal.situation);
+        const std::string own = run_.file("own-" + std::to_string(++number));
+        const Scene scene(run_.file("case-" + std::to_string(number)), player, other);
+        const Refusal expected = refusal.prepare(scene);
+        const std::string before = listing(scene.path(""));
+
+        const CommandRun run = run_command(
+            {}, {{"DISPLAY", nobody.name()},
+                 {"XDG_DATA_HOME", expected.xdg_data.empty() ? own + "/data" : expected.xdg_data},
+                 {"XDG_CONFIG_HOME", expected.xdg_config.empty() ? own + "/config" : expected.xdg_config}});
+        EXPECT_EQ(run.ending.describe(), "exit code 1") << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_EQ(run.err.rfind("quarvelin: refusing " + expected.named + ": ", 0), 0) << run.err;
+        EXPECT_NE(run.err.find(expected.reason), std::string::npos) << run.err;
+        EXPECT_EQ(listing(scene.path("")), before);
+    }
+}
+
+// What the rules let through: a folder above that is another user's but
+// sticky (as /tmp is root's), an XDG folder that is the player's own link,
+// and the player's settings left in the game folder, which move once to the
+// settings folder.
+TEST_F(LauncherWithoutAWindow, LetsThroughWhatIsThePlayersOwn) {
+    const OtherUser other;
+    const Scene scene(run_.file("scene"), {getuid(), getgid()}, other);
+    scene.folder("sticky", 01777, other.owner());
+    scene.folder("sticky/mine", 0700, scene.player());
+    scene.folder("sticky/mine/data", 0700, scene.player());
+    scene.folder("sticky/mine/data/quarvelin", 0700, scene.player());
+    scene.file("sticky/mine/data/quarvelin/allegro.cfg", "[SOUND]\nmusic_vol = 3\n", scene.player());
+    scene.folder("real-config", 0700, scene.player());
+    scene.link("config", "real-config", scene.player());
+    const std::string data = scene.path("sticky/mine/data/quarvelin");
+    const std::string config = scene.path("config/quarvelin");
+
+    const UnusableDisplay nobody(UnusableDisplay::Kind::kNobodyListens);
+    const CommandRun run = run_command({}, {{"DISPLAY", nobody.name()},
+                                            {"XDG_DATA_HOME", scene.path("sticky/mine/data")},
+                                            {"XDG_CONFIG_HOME", scene.path("config")}});
+    EXPECT_EQ(run.err.find("quarvelin: refusing"), std::string::npos) << run.err;
+    EXPECT_EQ(link_target(data + "/" + kSettingsName), config + "/" + kSettingsName);
+    EXPECT_EQ(link_target(data + "/data.dat"), installed("share/games/quarvelin/data.dat"));
+    EXPECT_EQ(harness::read_file(scene.path("real-config/quarvelin/") + kSettingsName), "[SOUND]\nmusic_vol = 3\n");
+    EXPECT_EQ(mode_of(scene.path("real-config/quarvelin")), 0700);
 }
 
 }  // namespace

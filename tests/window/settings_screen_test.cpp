@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The settings screen as a player uses it: key fields take a key once
-// clicked, Ok keeps what was set (written to allegro.cfg at exit), Cancel
-// and Esc drop it, and the sliders' volumes survive a round trip.
+// clicked, Ok keeps what was set (written to allegro.cfg at once, and again
+// at exit), Cancel and Esc drop it, and a slider left alone keeps its
+// volume exactly.
 #include "game_test.h"
 
 #include <string>
@@ -25,6 +26,10 @@ class SettingsScreen : public GameTest<Base> {
 protected:
     Image open_settings() {
         this->start_at_main_menu();
+        return visit_settings();
+    }
+    // From the main menu.
+    Image visit_settings() {
         this->choose(kSettings);
         return this->wait_for_dialog(shows_settings, "the settings");
     }
@@ -180,15 +185,15 @@ TEST_F(SettingsDialog, TabAndArrowsNeverFocusAKeyField) {
 
 // ---------------------------------------------------------------------------
 
-// A slider shows volume * 140 / 255 of its 140 steps, and Ok stores
-// steps * 255 / 140: some volumes come back a little lower.
+// A slider shows volume * 140 / 255 of its 140 steps, which cannot show
+// every volume (steps * 255 / 140 gives 127 for 128, 198 for 200); one left
+// where it opened keeps its volume exactly, however often Ok is pressed.
 struct VolumeTrip {
     const char* name;
-    const char* sfx_before;
-    const char* music_before;
+    const char* sfx;
+    const char* music;
+    int visits;
     bool ok;  // else Cancel
-    const char* sfx_after;
-    const char* music_after;
 };
 
 void PrintTo(const VolumeTrip& c, std::ostream* out) { *out << c.name; }
@@ -197,20 +202,46 @@ class VolumeRoundTrip : public SettingsScreen<::testing::TestWithParam<VolumeTri
 
 TEST_P(VolumeRoundTrip, ThroughTheSettingsUntouched) {
     const VolumeTrip& trip = GetParam();
-    run_.write(kSettingsName, std::string("[SOUND]\nsfx_vol = ") + trip.sfx_before +
-                                  "\nmusic_vol = " + trip.music_before + "\n");
-    open_settings();
-    click(trip.ok ? kSettingsOk : kSettingsCancel);
+    const SettingsValues volumes = {{"sfx_vol", trip.sfx}, {"music_vol", trip.music}};
+    run_.write(kSettingsName, std::string("[SOUND]\nsfx_vol = ") + trip.sfx + "\nmusic_vol = " + trip.music + "\n");
+    start_at_main_menu();
+    for (int visit = 1; visit <= trip.visits; visit++) {
+        SCOPED_TRACE("visit " + std::to_string(visit));
+        visit_settings();
+        click(trip.ok ? kSettingsOk : kSettingsCancel);
+        wait_for_main_menu();
+        // Ok has saved the whole file by the time the main menu is back.
+        if (trip.ok) expect_saved_settings(volumes);
+    }
     EXPECT_EQ(quit_from_main_menu(), 0);
-    expect_saved_settings({{"sfx_vol", trip.sfx_after}, {"music_vol", trip.music_after}});
+    expect_saved_settings(volumes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     , VolumeRoundTrip,
-    ::testing::Values(VolumeTrip{"OkLowers128And200", "128", "200", true, "127", "198"},
-                      VolumeTrip{"OkKeepsFullAndSilent", "255", "0", true, "255", "0"},
-                      VolumeTrip{"CancelKeeps128And200", "128", "200", false, "128", "200"}),
+    ::testing::Values(VolumeTrip{"OkKeeps128And200", "128", "200", 1, true},
+                      VolumeTrip{"FiveOksKeep250And180", "250", "180", 5, true},
+                      VolumeTrip{"OkKeepsFullAndSilent", "255", "0", 1, true},
+                      VolumeTrip{"CancelKeeps128And200", "128", "200", 1, false}),
     [](const ::testing::TestParamInfo<VolumeTrip>& info) { return std::string(info.param.name); });
+
+// Ok writes the file at once, into the player's own file: comments, other
+// sections and their keys stay as they were.  Exit has nothing to add.
+TEST_F(SettingsDialog, OkSavesAtOnceAndKeepsTheRestOfTheFile) {
+    run_.write(kSettingsName, "# my own\n[SOUND]\nsfx_vol = 102\n\n[notes]\nwho = me\n");
+    open_settings();
+    set_key(kLeftField, "a");
+    click(kSettingsOk);
+    wait_for_main_menu();
+    const std::string saved =
+        "# my own\n[SOUND]\nsfx_vol = 102\nmusic_vol = 255\n\n[notes]\nwho = me\n\n"
+        "[CONTROLS]\nleft_key = 1\nright_key = 12\nrotate_key = 11\ndown_key = 13\n\n"
+        "[display]\nscale = auto\nmode = window\n";
+    EXPECT_EQ(run_.read(kSettingsName), saved);
+
+    EXPECT_EQ(quit_from_main_menu(), 0);
+    EXPECT_EQ(run_.read(kSettingsName), saved);
+}
 
 }  // namespace
 }  // namespace window_tests

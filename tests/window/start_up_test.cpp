@@ -115,6 +115,59 @@ TEST_F(StartUp, AWindowThatCannotBeOpenedIsExplainedInAMessageBox) {
     EXPECT_EQ(harness::read_file(out_path), "");
 }
 
+// The game with its address space held to a few megabytes, from less than
+// Allegro needs to start to enough for the pack check and beyond: wherever
+// memory runs out, the game says so in one line and ends with 255, never by
+// a signal.  Where the limit lets it go further (how far depends on the
+// machine's libraries), its window or message box is closed as a player
+// closes it.
+class LittleMemory : public GameTest<::testing::TestWithParam<int>> {};
+
+TEST_P(LittleMemory, EndsWithOneLineAndNeverBySignal) {
+    put_good_pack();
+    harness::SpawnOptions spawn;
+    spawn.working_dir = run_.path();
+    spawn.env = {{"DISPLAY", x_.display_name()}, {"HOME", run_.home()}};
+    const std::string err_path = run_.file("err.log");
+    spawn.stderr_path = err_path;
+    const std::string limit = "--as=" + std::to_string(GetParam() << 20);
+    harness::ChildProcess program({"prlimit", limit, kGame, "--scale", "1"}, spawn);
+
+    const harness::XClient client(x_.display_name());
+    std::optional<harness::Ending> ending;
+    const auto deadline = harness::Clock::now() + harness::kPatience;
+    while (!(ending = program.poll()) && harness::Clock::now() < deadline) {
+        for (const auto& window : client.titled_windows()) {
+            try {
+                if (window.title == harness::Game::kTitle) client.send_close_request(window.id);
+                if (window.title == "xmessage") {
+                    client.give_focus(window.id);
+                    harness::SpawnOptions xdotool;
+                    xdotool.env = {{"DISPLAY", x_.display_name()}};
+                    harness::run_to_completion({"xdotool", "key", "Return"}, xdotool);
+                }
+            } catch (const std::runtime_error&) {
+                // The window went away meanwhile: the game is ending.
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (!ending) ending = program.stop(SIGKILL);
+    ASSERT_TRUE(ending->exited) << ending->describe() << "\n" << harness::read_file(err_path);
+    if (ending->code == 0) return;  // enough memory to play
+    EXPECT_EQ(ending->code, 255);
+    std::vector<std::string> said;
+    for (const std::string& line : lines_of(harness::read_file(err_path)))
+        if (line.rfind("quarvelin:", 0) == 0) said.push_back(line);
+    ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(said);
+    EXPECT_NE(said[0].find("not enough memory"), std::string::npos) << said[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(, LittleMemory, ::testing::Values(16, 20, 24, 28, 32, 36, 40, 44),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::to_string(info.param) + "MB";
+                         });
+
 // ---------------------------------------------------------------------------
 // Start-up without a display the game can use.
 
