@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -76,7 +78,25 @@ XServer::XServer(const Screen& screen) {
 
 XServer::~XServer() { process_->stop(SIGTERM); }
 
-void XServer::shut_down(int signal) { process_->stop(signal); }
+void XServer::shut_down(int signal) {
+    const pid_t server = process_->pid();
+    process_->stop(signal);
+    forget_the_display_of(server);
+}
+
+// A server killed outright leaves its lock file and its socket behind.  Two
+// servers started later side by side may both take such a stale lock for
+// theirs, and then one of them cannot be reached: so they go as the server
+// would have removed them, while the lock still names the dead server.
+void XServer::forget_the_display_of(pid_t server) const {
+    const std::string number = display_name_.substr(1);
+    const std::string lock = "/tmp/.X" + number + "-lock";
+    std::ifstream in(lock);
+    long owner = 0;
+    if (!(in >> owner) || owner != server) return;
+    std::remove(("/tmp/.X11-unix/X" + number).c_str());
+    std::remove(lock.c_str());
+}
 
 WindowManager::WindowManager(const XServer& x) {
     SpawnOptions options;

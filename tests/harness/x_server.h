@@ -41,6 +41,8 @@ public:
     void shut_down(int signal);
 
 private:
+    void forget_the_display_of(pid_t server) const;
+
     std::unique_ptr<ChildProcess> process_;
     std::string display_name_;
 };
