@@ -251,6 +251,9 @@ INSTANTIATE_TEST_SUITE_P(
 // write stale settings over the first one's: it is refused before it opens
 // a window.  The first game's end, even a killed one, frees the folder.
 TEST_F(GamePlay, ASecondGameInTheSameFolderIsRefusedWhileTheFirstRuns) {
+    // Between the two games no other client would be left, and the X server
+    // would reset, refusing connections for a moment.
+    const harness::XClient keeps_the_server_up(x_.display_name());
     start_at_main_menu();
     const auto start_another = [&] {
         harness::SpawnOptions spawn;
