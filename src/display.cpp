@@ -13,9 +13,11 @@
 // the error output says why.
 #include "display.h"
 
+#include "monitors.h"
 #include "picture_fit.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +32,8 @@
 #undef min  // Xlibint's, which the standard headers above no longer need
 #undef max
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/Xinerama.h>
+#include <X11/extensions/Xrandr.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -91,20 +95,32 @@ struct enlarged_picture {
     int factor = 0;
 };
 
+// A window just placed is watched until it shows whole on its monitor:
+// a window manager or compositor may put it partly outside.
+struct placement_watch {
+    bool active = false;
+    bool moved_back = false;  // once; if it stays outside, the move was refused
+    bool configured = false;  // the window manager has answered since
+    std::chrono::steady_clock::time_point since;
+};
+
 struct takeover {
     bool active = false;
-    bool manager_does_fullscreen = false;  // an EWMH window manager
     bool fullscreen = false;
+    bool fullscreen_by_manager = false;  // asked of the window manager, which covers the monitor
     int windowed_factor = 1;
     picture_fit::layout fit;
     int window_w = PICTURE_W, window_h = PICTURE_H;  // the managed window's size
-    XRectangle windowed_place{};                     // without a window manager
+    XRectangle windowed_place{};                     // where fullscreen came from
+    monitors::area home;                             // the usable part of the window's monitor
+    placement_watch placement;
     enlarged_picture enlarged;
 
     // Seen while Xlib reads events, carried out by the input handler.
     bool toggle_asked = false;
     bool repaint_asked = false;
     bool pointer_check_asked = false;
+    bool reparented = false;  // a window manager came or went
     int configured_w = 0, configured_h = 0;  // a new size of the managed window
 
     KeyCode toggle_key = 0, enter_key = 0, keypad_enter_key = 0;
@@ -126,10 +142,11 @@ takeover state;
 void note_mode() { remember_display_mode({file_scale, is_fullscreen()}); }
 
 // The events whose reading is watched.
-constexpr int kWatchedEvents[] = {KeyPress,    KeyRelease,  ButtonPress, ButtonRelease, MotionNotify,
-                                  EnterNotify, LeaveNotify, Expose,      ConfigureNotify};
+constexpr int kWatchedEvents[] = {KeyPress,    KeyRelease,  ButtonPress, ButtonRelease,   MotionNotify,
+                                  EnterNotify, LeaveNotify, Expose,      ConfigureNotify, ReparentNotify};
 
 Display* x_display() { return _xwin.display; }
+bool is_our_window(Window w) { return w == _xwin.window || w == _xwin.wm_window; }
 Window root_window() { return DefaultRootWindow(_xwin.display); }
 Atom atom(const char* name) { return XInternAtom(_xwin.display, name, False); }
 
@@ -275,6 +292,28 @@ void lay_out(int w, int h) {
 // ---------------------------------------------------------------------------
 // The window's size, place and state.
 
+// X errors of the calls made while it lives are counted instead of ending
+// the game (Xlib's own handler exits): a window manager's windows can be
+// gone at any moment, and with them what the game asks of them.
+class x_error_guard {
+public:
+    x_error_guard() : previous_((XSync(x_display(), False), XSetErrorHandler(count_error))) { errors_ = 0; }
+    ~x_error_guard() {
+        XSync(x_display(), False);
+        XSetErrorHandler(previous_);
+    }
+    x_error_guard(const x_error_guard&) = delete;
+    x_error_guard& operator=(const x_error_guard&) = delete;
+
+private:
+    static int count_error(Display*, XErrorEvent*) {
+        errors_++;
+        return 0;
+    }
+    static inline int errors_ = 0;
+    XErrorHandler previous_;
+};
+
 void set_size_hints(int min_w, int min_h, int max_w, int max_h) {
     XSizeHints* hints = XAllocSizeHints();
     if (!hints) return;
@@ -292,7 +331,29 @@ void fix_window_size(int w, int h) { set_size_hints(w, h, w, h); }
 // Fullscreen needs a window that may grow.
 void let_window_grow() { set_size_hints(PICTURE_W, PICTURE_H, 0, 0); }
 
+// The window manager's frame around the window, or the window itself
+// where nothing frames it: the child of the root that holds the window.
+Window outermost_window() {
+    Window window = _xwin.wm_window;
+    for (;;) {
+        Window root = None, parent = None, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(x_display(), window, &root, &parent, &children, &count)) return window;
+        if (children) XFree(children);
+        if (parent == root || parent == None) return window;
+        window = parent;
+    }
+}
+
+// A window manager frames the window (a reparenting one: every one that
+// offers fullscreen does).
+bool window_is_framed() { return outermost_window() != _xwin.wm_window; }
+
+// Whether a window manager is there that makes windows fullscreen when
+// asked (an EWMH one).  Its windows can vanish between two calls.
 bool manager_does_fullscreen() {
+    const x_error_guard guard;
+    if (!window_is_framed()) return false;  // gone, or unmanaging the window
     const std::vector<unsigned long> check = property_items(root_window(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
     if (check.empty()) return false;
     const std::vector<unsigned long> own = property_items(check[0], "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
@@ -303,19 +364,92 @@ bool manager_does_fullscreen() {
     return false;
 }
 
-// The part of the screen windows may use: the window manager's work area
-// of the current desktop where there is one, else the whole screen.
-XRectangle usable_area() {
+monitors::area whole_screen() {
     Display* d = x_display();
-    XRectangle area{0, 0, static_cast<unsigned short>(DisplayWidth(d, _xwin.screen)),
-                    static_cast<unsigned short>(DisplayHeight(d, _xwin.screen))};
+    return {0, 0, DisplayWidth(d, _xwin.screen), DisplayHeight(d, _xwin.screen)};
+}
+
+// The part of the screen windows may use: the window manager's work area
+// of the current desktop where there is one, else the whole screen.  With
+// several monitors it spans them all.
+monitors::area work_area() {
     const std::vector<unsigned long> work = property_items(root_window(), "_NET_WORKAREA", XA_CARDINAL);
     const std::vector<unsigned long> desktop = property_items(root_window(), "_NET_CURRENT_DESKTOP", XA_CARDINAL);
     const std::size_t at = 4 * (desktop.empty() ? 0 : desktop[0]);
     if (work.size() >= at + 4 && work[at + 2] > 0 && work[at + 3] > 0)
-        area = {static_cast<short>(work[at]), static_cast<short>(work[at + 1]),
-                static_cast<unsigned short>(work[at + 2]), static_cast<unsigned short>(work[at + 3])};
-    return area;
+        return {int(long(work[at])), int(long(work[at + 1])), int(work[at + 2]), int(work[at + 3])};
+    return whole_screen();
+}
+
+std::vector<monitors::monitor> randr_monitors() {
+    std::vector<monitors::monitor> found;
+    Display* d = x_display();
+    int event_base = 0, error_base = 0, major = 0, minor = 0;
+    if (!XRRQueryExtension(d, &event_base, &error_base) || !XRRQueryVersion(d, &major, &minor) ||
+        (major == 1 && minor < 5) || major < 1)
+        return found;
+    int count = 0;
+    XRRMonitorInfo* info = XRRGetMonitors(d, root_window(), True, &count);
+    for (int i = 0; info && i < count; i++)
+        if (info[i].width > 0 && info[i].height > 0)
+            found.push_back({{info[i].x, info[i].y, info[i].width, info[i].height}, info[i].primary != 0});
+    if (info) XRRFreeMonitors(info);
+    return found;
+}
+
+std::vector<monitors::monitor> xinerama_monitors() {
+    std::vector<monitors::monitor> found;
+    Display* d = x_display();
+    int event_base = 0, error_base = 0, count = 0;
+    if (!XineramaQueryExtension(d, &event_base, &error_base) || !XineramaIsActive(d)) return found;
+    XineramaScreenInfo* heads = XineramaQueryScreens(d, &count);
+    for (int i = 0; heads && i < count; i++)
+        if (heads[i].width > 0 && heads[i].height > 0)
+            found.push_back({{heads[i].x_org, heads[i].y_org, heads[i].width, heads[i].height}, i == 0});
+    if (heads) XFree(heads);
+    return found;
+}
+
+// The player's monitors: as RandR 1.5 lists them, else as Xinerama does,
+// else the whole screen as one.
+std::vector<monitors::monitor> the_monitors() {
+    std::vector<monitors::monitor> found = randr_monitors();
+    if (found.empty()) found = xinerama_monitors();
+    if (found.empty()) found.push_back({whole_screen(), true});
+    return found;
+}
+
+// Where the pointer is on the screen, to open the window on its monitor.
+bool pointer_on_screen(int& x, int& y) {
+    Window root = None, child = None;
+    int window_x = 0, window_y = 0;
+    unsigned buttons = 0;
+    return XQueryPointer(x_display(), root_window(), &root, &child, &x, &y, &window_x, &window_y, &buttons) &&
+           root == root_window();
+}
+
+// The usable part of the monitor the window opens on: the one holding the
+// pointer, else the primary one.
+monitors::area opening_monitor() {
+    const std::vector<monitors::monitor> all = the_monitors();
+    int x = -1, y = -1;
+    if (!pointer_on_screen(x, y)) x = y = -1;
+    return monitors::usable_part(all[monitors::monitor_at(all, x, y)].whole, work_area());
+}
+
+// The window as the player sees it on the screen: with the window
+// manager's frame around it, if any.
+monitors::area outer_area() {
+    const x_error_guard guard;
+    XWindowAttributes outer;
+    if (!XGetWindowAttributes(x_display(), outermost_window(), &outer)) return {};
+    return {outer.x, outer.y, outer.width + 2 * outer.border_width, outer.height + 2 * outer.border_width};
+}
+
+// The monitor holding most of the window now.
+monitors::monitor monitor_of_window() {
+    const std::vector<monitors::monitor> all = the_monitors();
+    return all[monitors::monitor_holding_most(all, outer_area())];
 }
 
 // Width and height the window manager's frame adds, as it says, or room
@@ -330,31 +464,36 @@ void frame_room(int& w, int& h) {
     }
 }
 
-int automatic_factor() {
-    const XRectangle area = usable_area();
+int automatic_factor(const monitors::area& usable) {
     int frame_w, frame_h;
     frame_room(frame_w, frame_h);
-    return picture_fit::automatic_factor(area.width, area.height, frame_w, frame_h);
+    return picture_fit::automatic_factor(usable.w, usable.h, frame_w, frame_h);
 }
 
-// The window at `factor`, in the middle of the usable area when a window
-// manager places it (its frame's top-left corner is what the place names).
+void watch_placement() {
+    state.placement = placement_watch{true, false, false, std::chrono::steady_clock::now()};
+}
+
+// Puts the window's outer corner (its frame's, where it has one) at (x, y)
+// and gives the window w x h.  A window manager reads the place as its
+// frame's corner (the window's gravity is north-west).
+void place_window(int x, int y, int w, int h) {
+    XMoveResizeWindow(x_display(), _xwin.wm_window, x, y, unsigned(w), unsigned(h));
+}
+
+// The window at `factor`, in the middle of the usable part of its monitor.
 void show_in_window(int factor) {
     state.windowed_factor = factor;
     const int w = PICTURE_W * factor, h = PICTURE_H * factor;
     fix_window_size(w, h);
-    if (factor > 1 && state.manager_does_fullscreen) {
-        const XRectangle area = usable_area();
-        int frame_w, frame_h;
-        frame_room(frame_w, frame_h);
-        const int x = area.x + (area.width - w - frame_w) / 2, y = area.y + (area.height - h - frame_h) / 2;
-        XMoveResizeWindow(x_display(), _xwin.wm_window, x > area.x ? x : area.x, y > area.y ? y : area.y,
-                          unsigned(w), unsigned(h));
-    } else {
-        XResizeWindow(x_display(), _xwin.wm_window, unsigned(w), unsigned(h));
-    }
+    const monitors::area outer = outer_area();
+    const int frame_w = outer.empty() ? 0 : outer.w - state.window_w;
+    const int frame_h = outer.empty() ? 0 : outer.h - state.window_h;
+    const monitors::area place = monitors::centred(state.home, w + frame_w, h + frame_h);
+    place_window(place.x, place.y, w, h);
     // The window manager's answer, if it differs, lays it out again.
     lay_out(w, h);
+    watch_placement();
 }
 
 void ask_manager_for_fullscreen(bool on) {
@@ -369,8 +508,7 @@ void ask_manager_for_fullscreen(bool on) {
     XSendEvent(x_display(), root_window(), False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
 }
 
-// Where no window manager can make the window fullscreen, it covers the
-// screen itself, and goes back to its place after.
+// The window's top-left corner on the screen.
 XRectangle place_of_window() {
     XRectangle place{0, 0, static_cast<unsigned short>(state.window_w), static_cast<unsigned short>(state.window_h)};
     Window child;
@@ -382,35 +520,74 @@ XRectangle place_of_window() {
     return place;
 }
 
+// Where no window manager makes the window fullscreen (none, or one that
+// went away), the window covers its monitor itself.
+void cover_monitor() {
+    state.fullscreen_by_manager = false;
+    const monitors::area m = monitor_of_window().whole;
+    place_window(m.x, m.y, m.w, m.h);
+    XRaiseWindow(x_display(), _xwin.wm_window);
+    lay_out(m.w, m.h);
+}
+
+void ask_manager_to_cover_monitor() {
+    state.fullscreen_by_manager = true;
+    let_window_grow();
+    ask_manager_for_fullscreen(true);  // its new size comes as an event
+}
+
+// Without a window manager the keyboard goes to the window under the
+// pointer: a window that shrinks from under it would hear no key.  The
+// pointer goes to the picture's point it was on, and a focus set
+// elsewhere comes back to the window.
+void take_keyboard_focus() {
+    const x_error_guard guard;
+    Window root = None, child = None;
+    int root_x = 0, root_y = 0, x = 0, y = 0;
+    unsigned buttons = 0;
+    const bool known = XQueryPointer(x_display(), _xwin.wm_window, &root, &child, &root_x, &root_y, &x, &y, &buttons);
+    if (!known || x < 0 || y < 0 || x >= state.window_w || y >= state.window_h) {
+        const int k = state.fit.factor;
+        XWarpPointer(x_display(), None, _xwin.wm_window, 0, 0, 0, 0, state.fit.left + _mouse_x * k + k / 2,
+                     state.fit.top + _mouse_y * k + k / 2);
+    }
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(x_display(), &focus, &revert);
+    if (focus != PointerRoot && !is_our_window(focus))
+        XSetInputFocus(x_display(), _xwin.wm_window, RevertToPointerRoot, CurrentTime);
+}
+
 void enter_fullscreen() {
     state.fullscreen = true;
     note_mode();
-    let_window_grow();
-    if (state.manager_does_fullscreen) {
-        ask_manager_for_fullscreen(true);  // its new size comes as an event
-        return;
-    }
+    state.placement.active = false;
+    // Also with a window manager: should it go away, the window comes back here.
     state.windowed_place = place_of_window();
-    Display* d = x_display();
-    const int w = DisplayWidth(d, _xwin.screen), h = DisplayHeight(d, _xwin.screen);
-    XMoveResizeWindow(d, _xwin.wm_window, 0, 0, unsigned(w), unsigned(h));
-    XRaiseWindow(d, _xwin.wm_window);
-    lay_out(w, h);
+    let_window_grow();
+    if (manager_does_fullscreen())
+        ask_manager_to_cover_monitor();
+    else
+        cover_monitor();
 }
 
 void leave_fullscreen() {
     state.fullscreen = false;
     note_mode();
     const int w = PICTURE_W * state.windowed_factor, h = PICTURE_H * state.windowed_factor;
-    if (state.manager_does_fullscreen) {
+    if (state.fullscreen_by_manager && manager_does_fullscreen()) {
         ask_manager_for_fullscreen(false);  // it puts the window back as it was
         fix_window_size(w, h);
+        state.home = monitors::usable_part(monitor_of_window().whole, work_area());
+        watch_placement();
         return;
     }
+    state.fullscreen_by_manager = false;
     fix_window_size(w, h);
     XMoveResizeWindow(x_display(), _xwin.wm_window, state.windowed_place.x, state.windowed_place.y, unsigned(w),
                       unsigned(h));
     lay_out(w, h);
+    if (!window_is_framed()) take_keyboard_focus();
 }
 
 void toggle_fullscreen() {
@@ -420,10 +597,64 @@ void toggle_fullscreen() {
         enter_fullscreen();
 }
 
+// A window manager came or went while the window is fullscreen: the one
+// that came is asked to keep it so, and where the one that did it went,
+// the window covers its monitor itself.  The mode stays what the player
+// chose.
+void follow_the_window_manager() {
+    if (!state.fullscreen) return;
+    const bool manager = manager_does_fullscreen();
+    if (state.fullscreen_by_manager && !manager)
+        cover_monitor();
+    else if (!state.fullscreen_by_manager && manager)
+        ask_manager_to_cover_monitor();
+}
+
+// The window shows whole on the usable part of its monitor: where it lies
+// partly outside, it is moved back in once; where that move is refused,
+// the window takes the largest smaller factor that fits where it was put.
+void keep_window_on_its_monitor() {
+    placement_watch& watch = state.placement;
+    if (!watch.active) return;
+    if (state.fullscreen) {
+        watch.active = false;
+        return;
+    }
+    // The window manager's answer comes first, if any comes.
+    const auto waited = std::chrono::steady_clock::now() - watch.since;
+    if (waited < std::chrono::milliseconds(100) || (!watch.configured && waited < std::chrono::seconds(2))) return;
+    const monitors::area outer = outer_area();
+    const monitors::area& home = state.home;
+    const bool fits = outer.w <= home.w && outer.h <= home.h;
+    if (outer.empty() || home.holds(outer) || !fits) {
+        // A window larger than the monitor was the player's choice.
+        if (!outer.empty() && !fits && !watch.moved_back && !home.holds(outer.x, outer.y)) {
+            const monitors::area inside = monitors::kept_inside(home, outer);
+            place_window(inside.x, inside.y, state.window_w, state.window_h);
+        }
+        watch.active = false;
+        return;
+    }
+    if (!watch.moved_back) {
+        const monitors::area inside = monitors::kept_inside(home, outer);
+        place_window(inside.x, inside.y, state.window_w, state.window_h);
+        watch = placement_watch{true, true, false, std::chrono::steady_clock::now()};
+        return;
+    }
+    watch.active = false;
+    const int frame_w = outer.w - state.window_w, frame_h = outer.h - state.window_h;
+    const int factor =
+        picture_fit::automatic_factor(home.right() - outer.x, home.bottom() - outer.y, frame_w, frame_h);
+    if (factor >= state.windowed_factor) return;
+    state.windowed_factor = factor;
+    const int w = PICTURE_W * factor, h = PICTURE_H * factor;
+    fix_window_size(w, h);
+    XResizeWindow(x_display(), _xwin.wm_window, unsigned(w), unsigned(h));
+    lay_out(w, h);
+}
+
 // ---------------------------------------------------------------------------
 // Events, as Xlib reads them (with Allegro's X lock held).
-
-bool is_our_window(Window w) { return w == _xwin.window || w == _xwin.wm_window; }
 
 void to_picture(int& x, int& y) {
     x = picture_fit::picture_x(state.fit, x);
@@ -488,7 +719,11 @@ bool sort_event(XEvent& event) {
         if (event.xconfigure.window == _xwin.wm_window) {
             state.configured_w = event.xconfigure.width;
             state.configured_h = event.xconfigure.height;
+            state.placement.configured = true;
         }
+        return true;
+    case ReparentNotify:
+        if (event.xreparent.window == _xwin.wm_window) state.reparented = true;
         return true;
     default:
         return true;
@@ -531,10 +766,15 @@ void carry_out_requests() {
             state.repaint_asked = false;
         }
     }
+    if (state.reparented) {
+        state.reparented = false;
+        follow_the_window_manager();
+    }
     if (state.repaint_asked) {
         state.repaint_asked = false;
         repaint_window();
     }
+    keep_window_on_its_monitor();
     // Once Allegro has handled every crossing event read so far.
     if (state.pointer_check_asked && XEventsQueued(x_display(), QueuedAlready) == 0) {
         state.pointer_check_asked = false;
@@ -644,12 +884,12 @@ void take_over_window(const choice& wanted) {
         say_picture_stays(why);
         return;
     }
-    state.manager_does_fullscreen = manager_does_fullscreen();
     learn_toggle_keys();
     install_hooks();
     state.active = true;
     state.fit = picture_fit::layout_in(PICTURE_W, PICTURE_H);
-    show_in_window(wanted.scale > 0 ? wanted.scale : automatic_factor());
+    state.home = opening_monitor();
+    show_in_window(wanted.scale > 0 ? wanted.scale : automatic_factor(state.home));
     if (wanted.fullscreen) enter_fullscreen();
     XFlush(x_display());
     XUNLOCK();

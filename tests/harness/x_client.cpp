@@ -7,6 +7,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <chrono>
 #include <stdexcept>
@@ -279,6 +280,74 @@ Spot XClient::position_of(WindowId window) const {
     XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
     if (!check.ok()) throw std::runtime_error("the window is gone");
     return Spot{x, y};
+}
+
+namespace {
+
+// The child of the root holding `window`: its frame, or itself.
+Window outermost(Display* display, Window window) {
+    for (;;) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, window, &root, &parent, &children, &count)) return window;
+        if (children) XFree(children);
+        if (parent == root || parent == 0) return window;
+        window = parent;
+    }
+}
+
+}  // namespace
+
+ScreenArea XClient::outer_area_of(WindowId window) const {
+    ErrorCheck check(display_);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display_, outermost(display_, window), &attributes);
+    if (!check.ok()) throw std::runtime_error("the window is gone");
+    return {attributes.x, attributes.y, attributes.width + 2 * attributes.border_width,
+            attributes.height + 2 * attributes.border_width};
+}
+
+void XClient::move(WindowId window, int x, int y) const {
+    ErrorCheck check(display_);
+    XMoveWindow(display_, outermost(display_, window), x, y);
+    XSync(display_, False);
+    if (!check.ok()) throw std::runtime_error("the window could not be moved");
+}
+
+void XClient::cut_into_monitors(const std::vector<ScreenArea>& monitors) const {
+    ErrorCheck check(display_);
+    const Window root = DefaultRootWindow(display_);
+    XRRScreenResources* resources = XRRGetScreenResources(display_, root);
+    if (!resources || resources->noutput < 1) throw std::runtime_error("the X server has no RandR output");
+    for (std::size_t i = 0; i < monitors.size(); i++) {
+        const ScreenArea& m = monitors[i];
+        XRRMonitorInfo* info = XRRAllocateMonitor(display_, i == 0 ? 1 : 0);
+        const std::string name = "TEST-" + std::to_string(i);
+        info->name = XInternAtom(display_, name.c_str(), False);
+        info->x = m.x;
+        info->y = m.y;
+        info->width = m.width;
+        info->height = m.height;
+        // About 96 dots to the inch.
+        info->mwidth = m.width * 254 / 960;
+        info->mheight = m.height * 254 / 960;
+        if (i == 0) info->outputs[0] = resources->outputs[0];
+        XRRSetMonitor(display_, root, info);
+        XRRFreeMonitors(info);
+    }
+    XRRFreeScreenResources(resources);
+    XSync(display_, False);
+    int count = 0;
+    XRRMonitorInfo* listed = XRRGetMonitors(display_, root, True, &count);
+    if (listed) XRRFreeMonitors(listed);
+    if (!check.ok() || count != static_cast<int>(monitors.size()))
+        throw std::runtime_error("the X server lists " + std::to_string(count) + " monitors, not " +
+                                 std::to_string(monitors.size()));
+}
+
+void XClient::put_pointer(int x, int y) const {
+    XWarpPointer(display_, 0, DefaultRootWindow(display_), 0, 0, 0, 0, x, y);
+    XSync(display_, False);
 }
 
 WindowId XClient::lay_over(WindowId window) {

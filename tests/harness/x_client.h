@@ -23,6 +23,11 @@ struct Size {
     int height = 0;
 };
 
+// A rectangle of the screen: a monitor, or a window with its frame.
+struct ScreenArea {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
 struct TitledWindow {
     WindowId id = 0;
     std::string title;
@@ -68,6 +73,18 @@ public:
     std::vector<unsigned long> icon_of(WindowId window) const;
     // The window's top-left corner on the screen.
     Spot position_of(WindowId window) const;
+    // The window with its window manager's frame, if any, on the screen.
+    ScreenArea outer_area_of(WindowId window) const;
+    // Moves the window (its frame, where it has one) as a window manager or
+    // the player would; throws when the window is gone.
+    void move(WindowId window, int x, int y) const;
+    // The screen cut into these RandR monitors, as long as this client
+    // stays connected (the server forgets a client's monitors when it
+    // goes).  The first takes over the screen's one output, so that only
+    // these are listed.
+    void cut_into_monitors(const std::vector<ScreenArea>& monitors) const;
+    // The pointer put at a point of the screen.
+    void put_pointer(int x, int y) const;
     // A plain window of the test's own laid over the whole of `window`, as
     // another program's window is (no window manager places it), and shown
     // once X has drawn it; taken away again with take_away.

@@ -74,11 +74,19 @@ XServer::XServer(const Screen& screen) {
         throw;
     }
     close(fds[0]);
+    if (!screen.monitors.empty()) {
+        monitor_keeper_ = std::make_unique<XClient>(display_name_);
+        monitor_keeper_->cut_into_monitors(screen.monitors);
+    }
 }
 
-XServer::~XServer() { process_->stop(SIGTERM); }
+XServer::~XServer() {
+    monitor_keeper_.reset();
+    process_->stop(SIGTERM);
+}
 
 void XServer::shut_down(int signal) {
+    monitor_keeper_.reset();
     const pid_t server = process_->pid();
     process_->stop(signal);
     forget_the_display_of(server);

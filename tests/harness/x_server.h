@@ -5,6 +5,7 @@
 #define QUARVELIN_HARNESS_X_SERVER_H
 
 #include "harness/child_process.h"
+#include "harness/x_client.h"
 
 #include <memory>
 #include <string>
@@ -23,6 +24,9 @@ struct Screen {
     int depth;
     // More of Xvfb's arguments, e.g. {"-extension", "MIT-SHM"} to take one away.
     std::vector<std::string> more_arguments;
+    // The screen cut into these monitors (RandR), as a desktop of several
+    // monitors is; none: the screen is one monitor.
+    std::vector<ScreenArea> monitors;
 };
 
 class XServer {
@@ -45,6 +49,8 @@ private:
 
     std::unique_ptr<ChildProcess> process_;
     std::string display_name_;
+    // Keeps the screen's monitors: the server forgets them when it goes.
+    std::unique_ptr<XClient> monitor_keeper_;
 };
 
 // A window manager (Debian's openbox) on a test's X server, as on a

@@ -5,7 +5,7 @@
 // without), a level running through it, a window laid over the game and
 // taken away, the window's own name and icon, and the plain window where
 // enlarging cannot work.
-#include "game_test.h"
+#include "scaled_game.h"
 
 #include "window_icon.h"
 
@@ -21,20 +21,6 @@ using harness::Image;
 using harness::Screen;
 using harness::View;
 
-harness::LaunchOptions with_arguments(std::vector<std::string> arguments) {
-    harness::LaunchOptions options;
-    options.arguments = std::move(arguments);
-    return options;
-}
-
-// A clock that starts at the same moment on every run: the same tiles
-// under every button and panel.
-harness::LaunchOptions at_fixed_clock(std::vector<std::string> arguments) {
-    harness::LaunchOptions options = with_arguments(std::move(arguments));
-    options.prefix = {"faketime", "--exclude-monotonic", "-f", "@2026-01-01 00:00:00"};
-    return options;
-}
-
 const Screen kFullHd{1920, 1080};
 const Screen kUltraHd{3840, 2160};
 
@@ -42,75 +28,6 @@ const Screen kUltraHd{3840, 2160};
 // size, in the middle.
 const View kFullHdFullscreen{2, {320, 60}};
 const harness::Size kFullHdSize{1920, 1080};
-
-std::string size_text(harness::Size size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
-
-// Every pixel of `shot` outside the picture `view` places in it is black.
-std::size_t count_lit_pixels_around(const Image& shot, const View& view) {
-    const int right = view.offset.x + harness::Game::kWidth * view.factor;
-    const int bottom = view.offset.y + harness::Game::kHeight * view.factor;
-    std::size_t lit = 0;
-    for (int y = 0; y < shot.height(); y++)
-        for (int x = 0; x < shot.width(); x++) {
-            const bool in_picture = x >= view.offset.x && x < right && y >= view.offset.y && y < bottom;
-            if (!in_picture && shot.at(x, y) != harness::kBlack) lit++;
-        }
-    return lit;
-}
-
-// The part of a window shot that holds the picture.
-Image picture_part(const Image& shot, const View& view) {
-    Image part(harness::Game::kWidth * view.factor, harness::Game::kHeight * view.factor);
-    for (int y = 0; y < part.height(); y++)
-        for (int x = 0; x < part.width(); x++) part.set(x, y, shot.at(view.offset.x + x, view.offset.y + y));
-    return part;
-}
-
-template <class Base = ::testing::Test>
-class ScaledGame : public GameTest<Base> {
-protected:
-    explicit ScaledGame(const Screen& screen) : GameTest<Base>(screen) {}
-
-    void start_window_manager() { manager_ = std::make_unique<harness::WindowManager>(this->x_); }
-
-    // The game started, its window grown to `size` and showing the
-    // picture as `view` says, then past the intro.
-    void start_at_main_menu_in(const harness::LaunchOptions& options, harness::Size size, const View& view) {
-        this->start(options);
-        wait_for_window_size(size);
-        this->game().set_view(view);
-        this->to_main_menu();
-    }
-    void start_at_main_menu_at_scale(const harness::LaunchOptions& options, int factor) {
-        start_at_main_menu_in(options, {640 * factor, 480 * factor}, {factor, {0, 0}});
-    }
-
-    // Waits until the window has `size` (the game sizes it once it is open,
-    // and the window manager may take a moment).
-    void wait_for_window_size(harness::Size size) const {
-        const auto deadline = harness::Clock::now() + harness::kPatience;
-        for (harness::Size now = this->game().size(); now.width != size.width || now.height != size.height;
-             now = this->game().size()) {
-            if (harness::Clock::now() >= deadline)
-                throw std::runtime_error("the window stayed " + size_text(now) + ", not " + size_text(size));
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-
-    // The window holds exactly the picture the view describes: each of its
-    // pixels a factor x factor block, black around it; returns the picture.
-    Image expect_enlarged_exactly() const {
-        const Image shot = this->game().window_shot();
-        const View& view = this->game().view();
-        EXPECT_EQ(count_lit_pixels_around(shot, view), 0u) << "pixels that are not black around the picture";
-        const Image part = picture_part(shot, view);
-        EXPECT_EQ(harness::count_uneven_blocks(part, view.factor), 0u)
-            << "blocks of more than one colour at factor " << view.factor;
-        return harness::shrunk(part, view.factor);
-    }
-
-    std::unique_ptr<harness::WindowManager> manager_;
-};
 
 // ---------------------------------------------------------------------------
 // The factor chosen for the screen.
