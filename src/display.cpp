@@ -446,6 +446,17 @@ monitors::area outer_area() {
     return {outer.x, outer.y, outer.width + 2 * outer.border_width, outer.height + 2 * outer.border_width};
 }
 
+// What the window manager's frame adds to the window's width and height
+// (nothing where there is no frame).
+void measure_frame(int& w, int& h) {
+    w = h = 0;
+    const monitors::area outer = outer_area();
+    XWindowAttributes inner;
+    if (outer.empty() || !XGetWindowAttributes(x_display(), _xwin.wm_window, &inner)) return;
+    w = outer.w - inner.width;
+    h = outer.h - inner.height;
+}
+
 // The monitor holding most of the window now.
 monitors::monitor monitor_of_window() {
     const std::vector<monitors::monitor> all = the_monitors();
@@ -485,10 +496,9 @@ void place_window(int x, int y, int w, int h) {
 void show_in_window(int factor) {
     state.windowed_factor = factor;
     const int w = PICTURE_W * factor, h = PICTURE_H * factor;
+    int frame_w = 0, frame_h = 0;
+    measure_frame(frame_w, frame_h);
     fix_window_size(w, h);
-    const monitors::area outer = outer_area();
-    const int frame_w = outer.empty() ? 0 : outer.w - state.window_w;
-    const int frame_h = outer.empty() ? 0 : outer.h - state.window_h;
     const monitors::area place = monitors::centred(state.home, w + frame_w, h + frame_h);
     place_window(place.x, place.y, w, h);
     // The window manager's answer, if it differs, lays it out again.
@@ -610,6 +620,13 @@ void follow_the_window_manager() {
         ask_manager_to_cover_monitor();
 }
 
+// A move alone, which window managers that keep a window's place when it
+// is resized may still grant.
+void move_window_into(const monitors::area& home, const monitors::area& outer) {
+    const monitors::area inside = monitors::kept_inside(home, outer);
+    XMoveWindow(x_display(), _xwin.wm_window, inside.x, inside.y);
+}
+
 // The window shows whole on the usable part of its monitor: where it lies
 // partly outside, it is moved back in once; where that move is refused,
 // the window takes the largest smaller factor that fits where it was put.
@@ -620,29 +637,29 @@ void keep_window_on_its_monitor() {
         watch.active = false;
         return;
     }
-    // The window manager's answer comes first, if any comes.
+    // The window manager's answer comes first, if any comes: one that
+    // refuses a move may say nothing at all (weston's XWayland).
     const auto waited = std::chrono::steady_clock::now() - watch.since;
-    if (waited < std::chrono::milliseconds(100) || (!watch.configured && waited < std::chrono::seconds(2))) return;
+    if (waited < std::chrono::milliseconds(100) || (!watch.configured && waited < std::chrono::seconds(1))) return;
     const monitors::area outer = outer_area();
     const monitors::area& home = state.home;
+
     const bool fits = outer.w <= home.w && outer.h <= home.h;
     if (outer.empty() || home.holds(outer) || !fits) {
         // A window larger than the monitor was the player's choice.
-        if (!outer.empty() && !fits && !watch.moved_back && !home.holds(outer.x, outer.y)) {
-            const monitors::area inside = monitors::kept_inside(home, outer);
-            place_window(inside.x, inside.y, state.window_w, state.window_h);
-        }
+        if (!outer.empty() && !fits && !watch.moved_back && !home.holds(outer.x, outer.y))
+            move_window_into(home, outer);
         watch.active = false;
         return;
     }
     if (!watch.moved_back) {
-        const monitors::area inside = monitors::kept_inside(home, outer);
-        place_window(inside.x, inside.y, state.window_w, state.window_h);
+        move_window_into(home, outer);
         watch = placement_watch{true, true, false, std::chrono::steady_clock::now()};
         return;
     }
     watch.active = false;
-    const int frame_w = outer.w - state.window_w, frame_h = outer.h - state.window_h;
+    int frame_w = 0, frame_h = 0;
+    measure_frame(frame_w, frame_h);
     const int factor =
         picture_fit::automatic_factor(home.right() - outer.x, home.bottom() - outer.y, frame_w, frame_h);
     if (factor >= state.windowed_factor) return;

@@ -106,20 +106,27 @@ void XServer::forget_the_display_of(pid_t server) const {
     std::remove(lock.c_str());
 }
 
-WindowManager::WindowManager(const XServer& x) {
+WindowManager::WindowManager(const XServer& x, const std::vector<std::string>& command) {
     SpawnOptions options;
     options.env = {{"DISPLAY", x.display_name()}};
-    process_ = std::make_unique<ChildProcess>(std::vector<std::string>{"openbox", "--sm-disable"}, options);
+    process_ = std::make_unique<ChildProcess>(command, options);
     const XClient client(x.display_name());
     const auto deadline = Clock::now() + kPatience;
     while (!client.has_window_manager()) {
         if (auto ending = process_->poll())
-            throw std::runtime_error("openbox ended (" + ending->describe() + ") before managing the screen");
-        if (Clock::now() >= deadline) throw std::runtime_error("openbox did not manage the screen in time");
+            throw std::runtime_error(command[0] + " ended (" + ending->describe() + ") before managing the screen");
+        if (Clock::now() >= deadline) throw std::runtime_error(command[0] + " did not manage the screen in time");
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
 
-WindowManager::~WindowManager() { process_->stop(SIGTERM); }
+WindowManager::~WindowManager() {
+    if (process_) process_->stop(SIGTERM);
+}
+
+void WindowManager::end(int signal) {
+    process_->stop(signal);
+    process_.reset();
+}
 
 }  // namespace harness

@@ -57,9 +57,15 @@ private:
 // desktop: it frames windows and makes them fullscreen when they ask.
 class WindowManager {
 public:
-    // Starts it and waits until it manages the screen.
-    explicit WindowManager(const XServer& x);
+    static std::vector<std::string> openbox() { return {"openbox", "--sm-disable"}; }
+
+    // Starts it (openbox unless another command is given) and waits until
+    // it manages the screen.
+    explicit WindowManager(const XServer& x, const std::vector<std::string>& command = openbox());
     ~WindowManager();
+    // Ends it with `signal` (SIGTERM: it lets go of its windows; SIGKILL:
+    // the server takes them back) and waits until it has.
+    void end(int signal);
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;
 
