@@ -106,6 +106,8 @@ void Game::press_key(const std::string& key) const {
     xdotool({"key", "--window", std::to_string(window_), key});
 }
 
+void Game::press_key_at_focus(const std::string& key) const { xdotool({"key", key}); }
+
 Spot Game::in_window(int x, int y) const {
     const int k = view_.factor;
     return Spot{view_.offset.x + x * k + k / 2, view_.offset.y + y * k + k / 2};

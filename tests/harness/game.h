@@ -79,6 +79,9 @@ public:
 
     // `key` is an X key name as xdotool takes it: "Escape", "Return", "j".
     void press_key(const std::string& key) const;
+    // The key pressed on the keyboard as a player presses it: it goes to
+    // whichever window has the keyboard focus, not straight to the game's.
+    void press_key_at_focus(const std::string& key) const;
     // A left button pressed at window position (x, y) as a player presses
     // it, then the pointer parked: the GUI reads the mouse by polling, so the
     // button is held for 150 ms (a press and a release that come together are

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -195,6 +196,28 @@ TEST_F(WindowManagerComes, KeepsTheGameFullscreenAndTakesTheToggle) {
     toggle_to({1280, 960}, kWindowed);
     EXPECT_EQ(quit_from_main_menu(), 0);
     EXPECT_EQ(saved_settings().value("display", "mode"), "window");
+}
+
+// Without a window manager the keyboard follows the pointer: after the
+// whole screen, the window must not be left without it.
+TEST_F(WindowManagerComes, NoneThereTheWindowKeepsTheKeysAfterFullscreen) {
+    start_at_main_menu_at_scale(with_arguments({}), 2);
+    toggle_to({1920, 1080}, kFullHdFilled);
+    // Where the window, back at 1280x960 in the middle, will not be.
+    x_client().put_pointer(1910, 1070);
+    game().press_key_at_focus("F11");
+    wait_for_window_size({1280, 960});
+    const std::optional<harness::Spot> pointer = x_client().pointer_in(game().window());
+    ASSERT_TRUE(pointer);
+    EXPECT_TRUE(pointer->x >= 0 && pointer->y >= 0 && pointer->x < 1280 && pointer->y < 960)
+        << "the pointer at " << pointer->x << "," << pointer->y << " of the window";
+    game().press_key_at_focus("F11");
+    wait_for_window_size({1920, 1080});
+    game().set_view(kFullHdFilled);
+    game().park_pointer();
+    wait_for_main_menu();
+    EXPECT_EQ(quit_from_main_menu(), 0);
+    EXPECT_EQ(saved_settings().value("display", "mode"), "fullscreen");
 }
 
 // ---------------------------------------------------------------------------
