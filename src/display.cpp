@@ -101,7 +101,8 @@ struct placement_watch {
     bool active = false;
     bool moved_back = false;  // once; if it stays outside, the move was refused
     bool configured = false;  // the window manager has answered since
-    std::chrono::steady_clock::time_point since;
+    std::chrono::steady_clock::time_point since;  // the placement, or the move back
+    std::chrono::steady_clock::time_point next_look;
 };
 
 struct takeover {
@@ -482,7 +483,8 @@ int automatic_factor(const monitors::area& usable) {
 }
 
 void watch_placement() {
-    state.placement = placement_watch{true, false, false, std::chrono::steady_clock::now()};
+    const auto now = std::chrono::steady_clock::now();
+    state.placement = placement_watch{true, false, false, now, now};
 }
 
 // Puts the window's outer corner (its frame's, where it has one) at (x, y)
@@ -630,34 +632,16 @@ void move_window_into(const monitors::area& home, const monitors::area& outer) {
 // The window shows whole on the usable part of its monitor: where it lies
 // partly outside, it is moved back in once; where that move is refused,
 // the window takes the largest smaller factor that fits where it was put.
-void keep_window_on_its_monitor() {
-    placement_watch& watch = state.placement;
-    if (!watch.active) return;
-    if (state.fullscreen) {
-        watch.active = false;
-        return;
-    }
-    // The window manager's answer comes first, if any comes: one that
-    // refuses a move may say nothing at all (weston's XWayland).
-    const auto waited = std::chrono::steady_clock::now() - watch.since;
-    if (waited < std::chrono::milliseconds(100) || (!watch.configured && waited < std::chrono::seconds(1))) return;
-    const monitors::area outer = outer_area();
-    const monitors::area& home = state.home;
+// A compositor may place the window only some time after it is mapped, and
+// one that refuses a move may say nothing at all (weston's XWayland): so
+// the window is looked at a while after each placement.
+constexpr auto kAnswerTime = std::chrono::milliseconds(100);   // after an event says it came
+constexpr auto kSilentRefusal = std::chrono::seconds(1);       // when no event comes
+constexpr auto kWatchTime = std::chrono::milliseconds(1500);   // a placement looked at this long
+constexpr auto kLookEvery = std::chrono::milliseconds(100);
 
-    const bool fits = outer.w <= home.w && outer.h <= home.h;
-    if (outer.empty() || home.holds(outer) || !fits) {
-        // A window larger than the monitor was the player's choice.
-        if (!outer.empty() && !fits && !watch.moved_back && !home.holds(outer.x, outer.y))
-            move_window_into(home, outer);
-        watch.active = false;
-        return;
-    }
-    if (!watch.moved_back) {
-        move_window_into(home, outer);
-        watch = placement_watch{true, true, false, std::chrono::steady_clock::now()};
-        return;
-    }
-    watch.active = false;
+void shrink_to_fit_where_put(const monitors::area& outer) {
+    const monitors::area& home = state.home;
     int frame_w = 0, frame_h = 0;
     measure_frame(frame_w, frame_h);
     const int factor =
@@ -668,6 +652,38 @@ void keep_window_on_its_monitor() {
     fix_window_size(w, h);
     XResizeWindow(x_display(), _xwin.wm_window, unsigned(w), unsigned(h));
     lay_out(w, h);
+}
+
+void keep_window_on_its_monitor() {
+    placement_watch& watch = state.placement;
+    if (!watch.active) return;
+    if (state.fullscreen) {
+        watch.active = false;
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now < watch.next_look) return;
+    watch.next_look = now + kLookEvery;
+    const auto waited = now - watch.since;
+    if (waited < kAnswerTime || (!watch.configured && waited < kSilentRefusal)) return;
+    const monitors::area outer = outer_area();
+    const monitors::area& home = state.home;
+    if (outer.empty()) {
+        watch.active = false;
+    } else if (home.holds(outer)) {
+        if (waited >= kWatchTime) watch.active = false;
+    } else if (!watch.moved_back) {
+        move_window_into(home, outer);
+        watch.moved_back = true;
+        watch.configured = false;
+        watch.since = now;
+        // A window larger than its monitor was the player's choice: its
+        // corner is kept on the monitor, and that is all.
+        if (outer.w > home.w || outer.h > home.h) watch.active = false;
+    } else {
+        watch.active = false;
+        shrink_to_fit_where_put(outer);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -164,7 +164,7 @@ void Game::kill_client_from_x() {
     let_go_of_the_display();
 }
 
-void Game::lose_focus() const { client_->open_focused_window(); }
+void Game::lose_focus() const { client_->open_focused_window(window_); }
 
 void Game::regain_focus() const { client_->give_focus(window_); }
 

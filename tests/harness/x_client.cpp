@@ -200,11 +200,23 @@ void XClient::kill_client_of(WindowId window) const {
     XSync(display_, False);
 }
 
-WindowId XClient::open_focused_window() {
-    // Below and right of the game's 640x480 window on the 1024x768 screen.
-    constexpr int kX = 800, kY = 600, kSide = 100;
-    const Window window = XCreateSimpleWindow(display_, DefaultRootWindow(display_), kX, kY, kSide, kSide, 0,
-                                              BlackPixel(display_, 0), WhitePixel(display_, 0));
+WindowId XClient::open_focused_window(WindowId beside) {
+    constexpr int kSide = 100;
+    const ScreenArea game = outer_area_of(beside);
+    const int right = DisplayWidth(display_, 0) - kSide, bottom = DisplayHeight(display_, 0) - kSide;
+    // The first corner of the screen that the game's window leaves free.
+    const Spot corners[] = {{right, bottom}, {0, bottom}, {right, 0}, {0, 0}};
+    Spot place = corners[0];
+    for (const Spot& corner : corners) {
+        const bool apart = corner.x + kSide <= game.x || corner.x >= game.x + game.width ||
+                           corner.y + kSide <= game.y || corner.y >= game.y + game.height;
+        if (apart) {
+            place = corner;
+            break;
+        }
+    }
+    const Window window = XCreateSimpleWindow(display_, DefaultRootWindow(display_), place.x, place.y, kSide, kSide,
+                                              0, BlackPixel(display_, 0), WhitePixel(display_, 0));
     XMapRaised(display_, window);
     const auto deadline = Clock::now() + kPatience;
     for (XSync(display_, False); !is_viewable(display_, window); XSync(display_, False)) {

@@ -58,10 +58,10 @@ public:
     // Has the server close the connection of the client that made `window`,
     // as xkill does.
     void kill_client_of(WindowId window) const;
-    // A window of the test's own, beside the game's (never over it), given
-    // the keyboard focus, as when the player turns to another program.  It
-    // lives as long as this client.
-    WindowId open_focused_window();
+    // A window of the test's own in a corner of the screen that `beside`
+    // leaves free (never over it), given the keyboard focus, as when the
+    // player turns to another program.  It lives as long as this client.
+    WindowId open_focused_window(WindowId beside);
     // Gives the keyboard focus to `window`; throws when it cannot take it.
     void give_focus(WindowId window) const;
 
