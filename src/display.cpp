@@ -293,12 +293,13 @@ void lay_out(int w, int h) {
 // ---------------------------------------------------------------------------
 // The window's size, place and state.
 
-// X errors of the calls made while it lives are counted instead of ending
+// X errors of the calls made while it lives are let pass instead of ending
 // the game (Xlib's own handler exits): a window manager's windows can be
-// gone at any moment, and with them what the game asks of them.
+// gone at any moment, and with them what the game asks of them.  A call
+// that failed leaves its answer empty, which the callers take as "none".
 class x_error_guard {
 public:
-    x_error_guard() : previous_((XSync(x_display(), False), XSetErrorHandler(count_error))) { errors_ = 0; }
+    x_error_guard() : previous_((XSync(x_display(), False), XSetErrorHandler(let_pass))) {}
     ~x_error_guard() {
         XSync(x_display(), False);
         XSetErrorHandler(previous_);
@@ -307,11 +308,7 @@ public:
     x_error_guard& operator=(const x_error_guard&) = delete;
 
 private:
-    static int count_error(Display*, XErrorEvent*) {
-        errors_++;
-        return 0;
-    }
-    static inline int errors_ = 0;
+    static int let_pass(Display*, XErrorEvent*) { return 0; }
     XErrorHandler previous_;
 };
 
@@ -596,8 +593,7 @@ void leave_fullscreen() {
     }
     state.fullscreen_by_manager = false;
     fix_window_size(w, h);
-    XMoveResizeWindow(x_display(), _xwin.wm_window, state.windowed_place.x, state.windowed_place.y, unsigned(w),
-                      unsigned(h));
+    place_window(state.windowed_place.x, state.windowed_place.y, w, h);
     lay_out(w, h);
     if (!window_is_framed()) take_keyboard_focus();
 }
