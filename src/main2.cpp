@@ -4,6 +4,7 @@
 #include "assets.h"
 #include "display.h"
 #include "menus.h"
+#include "myprocs.h"
 #include "options.h"
 #include "pack_check.h"
 #include "session_end.h"
@@ -356,6 +357,8 @@ int play(const command_line& asked) {
     if (!only_game_here.held()) return refuse_folder_in_use();
     const window_giver window;
     if (!start_up(asked)) return EXIT_CANNOT_START;
+    // The mouse is installed: from here on a tap is a click in the dialogs.
+    const taps_held taps;
     const board_storage board;
     if (!board.complete()) {
         cannot_start("make the board", "not enough memory");

@@ -4,6 +4,7 @@
 #include "myprocs.h"
 
 #include "assets.h"
+#include "button_hold.h"
 
 #include <allegro/internal/aintern.h>  // _mouse_screen: where the pointer is shown, if anywhere
 
@@ -140,6 +141,41 @@ void show_button(DIALOG& entry, const myicon& button) {
 }
 
 // ---------------------------------------------------------------------------
+// The mouse buttons held for the dialogs.
+
+namespace {
+
+// Made as the program loads, on the thread that goes on to run main and
+// every dialog: its reads are the ones that count.  It outlives the hooks,
+// so that a change Allegro's input thread is recording as they are taken
+// away still has somewhere to go.
+button_hold dialog_buttons;
+
+// Allegro's mouse code calls it on its input thread after every change,
+// with mouse_b already the new state.
+void my_mouse_changed(int) { dialog_buttons.record(mouse_b); }
+
+// What the dialogs read for the buttons (gui_mouse_b): Allegro's own reader,
+// through the hold.
+int my_held_mouse_b() {
+    if (mouse_needs_poll()) poll_mouse();
+    return dialog_buttons.read(mouse_b);
+}
+
+}  // namespace
+
+taps_held::taps_held() : callback_before_(mouse_callback), reader_before_(gui_mouse_b) {
+    dialog_buttons.start_afresh(mouse_b);
+    mouse_callback = my_mouse_changed;
+    gui_mouse_b = my_held_mouse_b;
+}
+
+taps_held::~taps_held() {
+    gui_mouse_b = reader_before_;
+    mouse_callback = callback_before_;
+}
+
+// ---------------------------------------------------------------------------
 // Running dialogs.
 
 namespace {
@@ -161,12 +197,19 @@ private:
     BITMAP* before_;
 };
 
+// One pass of the dialog loop: the held buttons count their reads by pass.
+bool next_pass(DIALOG_PLAYER* player) {
+    dialog_buttons.pass_begins();
+    return update_dialog(player);
+}
+
 }  // namespace
 
 int run_dialog(DIALOG* dialog, int focus_obj) {
     const pointer_shown pointer;
+    dialog_buttons.start_afresh(mouse_b);
     DIALOG_PLAYER* player = init_dialog(dialog, focus_obj);
-    while (update_dialog(player)) rest(1);
+    while (next_pass(player)) rest(1);
     return shutdown_dialog(player);
 }
 
@@ -283,6 +326,11 @@ key_field_colours key_field_look(bool focused) {
     return {makecol(220, 220, 220), makecol(245, 245, 245), makecol(200, 200, 200)};
 }
 
+bool pointer_on(const DIALOG& d) {
+    const int x = gui_mouse_x(), y = gui_mouse_y();
+    return x >= d.x && y >= d.y && x < d.x + d.w && y < d.y + d.h;
+}
+
 void draw_key_field(DIALOG* d) {
     const key_field_colours look = key_field_look(d->flags & D_GOTFOCUS);
     const int x = d->x, y = d->y, w = d->w, h = d->h;
@@ -311,8 +359,12 @@ int d_keysetting_proc(int msg, DIALOG* d, int c) {
         d->flags |= D_DIRTY;
         return D_USED_CHAR;
     case MSG_WANTFOCUS:
-        // Only a click gives it the focus: Tab and the arrows pass it by.
-        return mouse_b ? D_WANTFOCUS : D_O_K;
+        // Only a click on it gives it the focus: Tab and the arrows pass it
+        // by.  The pointer is asked first: Allegro also offers the focus to
+        // the object the pointer was on at the last pass, and a field the
+        // pointer has just left must not take a read of the buttons (a held
+        // tap's press) meant for what it is on now.
+        return pointer_on(*d) && gui_mouse_b() ? D_WANTFOCUS : D_O_K;
     case MSG_LOSTFOCUS:
         return D_WANTFOCUS;
     default:

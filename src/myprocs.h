@@ -55,9 +55,27 @@ void show_button(DIALOG& entry, const myicon& button);
 // Allegro's do_dialog and popup_dialog, but resting a millisecond between
 // two updates: Allegro's own loops poll without pause and keep a whole
 // processor busy while a screen waits for the player.  The pointer is
-// shown while a dialog runs and as it was before once it returns.
+// shown while a dialog runs and as it was before once it returns.  A dialog
+// starts with the mouse buttons as they are: clicks made before it (in a
+// level, on the screen before) are not its own.
 int run_dialog(DIALOG* dialog, int focus_obj);
 int run_popup_dialog(DIALOG* dialog, int focus_obj);
+
+// While one lives, the dialogs read the mouse buttons through a button_hold
+// (button_hold.h), so that a press and a release that reach the game
+// together act as a click.  Make it once the mouse is installed; it gives
+// Allegro's hooks back before the library shuts down.
+class taps_held {
+public:
+    taps_held();
+    ~taps_held();
+    taps_held(const taps_held&) = delete;
+    taps_held& operator=(const taps_held&) = delete;
+
+private:
+    void (*callback_before_)(int flags);
+    int (*reader_before_)();
+};
 
 // Dialog procedures of the game's screens.  None of them takes the focus.
 

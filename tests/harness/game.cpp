@@ -113,12 +113,33 @@ Spot Game::in_window(int x, int y) const {
     return Spot{view_.offset.x + x * k + k / 2, view_.offset.y + y * k + k / 2};
 }
 
-void Game::press_button(int x, int y) const {
+void Game::gesture_then_park(int x, int y, const std::vector<std::string>& gesture) const {
+    const std::string window = std::to_string(window_);
     const Spot at = in_window(x, y), park = in_window(kPointerPark.x, kPointerPark.y);
-    xdotool({"mousemove", "--window", std::to_string(window_), std::to_string(at.x), std::to_string(at.y),
-             "mousedown", "1", "sleep", "0.15", "mouseup", "1", "sleep", "0.1",
-             "mousemove", "--window", std::to_string(window_), std::to_string(park.x),
-             std::to_string(park.y)});
+    std::vector<std::string> arguments = {"mousemove", "--window", window, std::to_string(at.x), std::to_string(at.y)};
+    arguments.insert(arguments.end(), gesture.begin(), gesture.end());
+    arguments.insert(arguments.end(),
+                     {"mousemove", "--window", window, std::to_string(park.x), std::to_string(park.y)});
+    xdotool(arguments);
+}
+
+void Game::press_button(int x, int y) const {
+    gesture_then_park(x, y, {"mousedown", "1", "sleep", "0.15", "mouseup", "1", "sleep", "0.1"});
+}
+
+void Game::tap(int x, int y, int taps) const {
+    gesture_then_park(x, y, {"click", "--repeat", std::to_string(taps), "--delay", "100", "1", "sleep", "0.1"});
+}
+
+void Game::tap_one_after_another(const std::vector<Spot>& places) const {
+    std::vector<std::string> gesture = {"click", "1"};
+    for (std::size_t i = 1; i < places.size(); i++) {
+        const Spot at = in_window(places[i].x, places[i].y);
+        gesture.insert(gesture.end(), {"mousemove", "--window", std::to_string(window_), std::to_string(at.x),
+                                       std::to_string(at.y), "click", "1"});
+    }
+    gesture.insert(gesture.end(), {"sleep", "0.1"});
+    gesture_then_park(places.front().x, places.front().y, gesture);
 }
 
 void Game::move_pointer_through(const std::vector<Spot>& path) const {

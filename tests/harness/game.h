@@ -83,11 +83,21 @@ public:
     // whichever window has the keyboard focus, not straight to the game's.
     void press_key_at_focus(const std::string& key) const;
     // A left button pressed at window position (x, y) as a player presses
-    // it, then the pointer parked: the GUI reads the mouse by polling, so the
-    // button is held for 150 ms (a press and a release that come together are
-    // never seen), and it is released 100 ms before the pointer leaves (a
-    // button left while the GUI still sees it held is no click).
+    // it, then the pointer parked: the button is held for 150 ms, as a hand
+    // holds it (tap is the press and release that come together), and it is
+    // released 100 ms before the pointer leaves (a button left while the GUI
+    // still sees it held is no click).
     void press_button(int x, int y) const;
+    // A left click at window position (x, y) whose press and release reach
+    // the game together, as a touchpad's tap or a remote desktop's click
+    // does; `taps` of them 100 ms apart, as a double tap.  The pointer then
+    // rests there 100 ms before it is parked: the game reads where it is
+    // as it handles the press, and a pointer gone already is no click.
+    void tap(int x, int y, int taps = 1) const;
+    // Taps at the window positions in turn, the pointer going on to the
+    // next at once, as a remote desktop delivers clicks held up by a slow
+    // link; then the pointer rests and is parked as after tap.
+    void tap_one_after_another(const std::vector<Spot>& places) const;
     // Moves the pointer to kPointerPark, where it covers nothing a test reads.
     void park_pointer() const;
     // Moves the pointer through the window positions one after another, as
@@ -161,6 +171,9 @@ private:
     WindowId wait_for_window();
     // A point of the picture as the window shows it: the middle of its block.
     Spot in_window(int x, int y) const;
+    // The pointer moved to window position (x, y), xdotool's `gesture` made
+    // there, and the pointer parked.
+    void gesture_then_park(int x, int y, const std::vector<std::string>& gesture) const;
     std::optional<Image> grab_picture() const;
     std::vector<std::pair<std::string, std::string>> x_env() const;
     void xdotool(std::vector<std::string> arguments) const;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
+#include <string>
 
 namespace {
 
@@ -163,5 +165,60 @@ TEST(KeyField, NamesCodesAllegroCannotName) {
     EXPECT_STREQ(key_name(KEY_MAX), "KEY 127");
     EXPECT_STREQ(key_name(999), "KEY 999");
 }
+
+// The mouse as the dialogs read it, set by the test, and how often the
+// buttons were read.
+struct {
+    int x, y, buttons, button_reads;
+} mouse;
+
+struct FocusCase {
+    const char* name;
+    int x, y, buttons;
+    bool wants_focus;
+    int button_reads;
+};
+
+void PrintTo(const FocusCase& k, std::ostream* out) { *out << k.name; }
+
+class KeyFieldFocus : public ::testing::TestWithParam<FocusCase> {
+protected:
+    KeyFieldFocus() {
+        mouse = {GetParam().x, GetParam().y, GetParam().buttons, 0};
+        gui_mouse_x = [] { return mouse.x; };
+        gui_mouse_y = [] { return mouse.y; };
+        gui_mouse_b = [] {
+            mouse.button_reads++;
+            return mouse.buttons;
+        };
+    }
+    ~KeyFieldFocus() override {
+        gui_mouse_x = x_before_;
+        gui_mouse_y = y_before_;
+        gui_mouse_b = b_before_;
+    }
+
+private:
+    int (*const x_before_)() = gui_mouse_x;
+    int (*const y_before_)() = gui_mouse_y;
+    int (*const b_before_)() = gui_mouse_b;
+};
+
+// Only a click on the field gives it the focus, and only the pointer on it
+// lets it read the buttons: Allegro also asks the field the pointer has just
+// left, and a read there would take a tap's press from what is under the
+// pointer now.
+TEST_P(KeyFieldFocus, IsWantedForAClickOnItAlone) {
+    DIALOG field = {d_keysetting_proc, 344, 208, 68, 20, 0, 0, 0, 0, KEY_J, 0, nullptr, nullptr, nullptr};
+    EXPECT_EQ(d_keysetting_proc(MSG_WANTFOCUS, &field, 0), GetParam().wants_focus ? D_WANTFOCUS : D_O_K);
+    EXPECT_EQ(mouse.button_reads, GetParam().button_reads);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pointer, KeyFieldFocus,
+                         ::testing::Values(FocusCase{"PressedOnIt", 344, 227, 1, true, 1},
+                                           FocusCase{"OnItWithNoButton", 411, 208, 0, false, 1},
+                                           FocusCase{"PressedJustRightOfIt", 412, 215, 1, false, 0},
+                                           FocusCase{"PressedJustBelowIt", 350, 228, 1, false, 0}),
+                         [](const ::testing::TestParamInfo<FocusCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -105,6 +105,16 @@ protected:
 
     void click(const Area& area) const { window_tests::click(game(), area); }
     void click(Point where) const { window_tests::click(game(), where); }
+    // A click whose press and release come together, as a touchpad's tap
+    // (harness::Game::tap); a double tap is two of them, one after the other.
+    void tap(Point where) const { game().tap(where.x, where.y); }
+    void tap(const Area& area) const { tap(area.centre()); }
+    void double_tap(const Area& area) const { game().tap(area.centre_x(), area.centre_y(), 2); }
+    void tap_one_after_another(const std::vector<Point>& places) const {
+        std::vector<harness::Spot> spots;
+        for (const Point& place : places) spots.push_back({place.x, place.y});
+        game().tap_one_after_another(spots);
+    }
     void choose(MenuButton button) const { click(menu_button(button)); }
     void press(const std::string& key) const { game().press_key(key); }
     void press_keys(const std::vector<std::string>& keys) const { game().press_keys(keys); }

@@ -129,6 +129,10 @@ constexpr int kMusicHandleRightEnd = kMusicSlider.x + kMusicSlider.w - kSliderHa
 // to that end; on the slider's bottom row, below the pixel read.
 constexpr Point kMusicSliderLeftEnd{kMusicSlider.x + 1, kMusicSlider.y + kMusicSlider.h - 1};
 constexpr Point kMusicSliderRightEnd{kMusicSlider.x + kMusicSlider.w - 1, kMusicSliderLeftEnd.y};
+// A point of the music slider where a press puts the handle's middle column
+// right under the pointer: 57 pixels right of the column's leftmost place,
+// which is 60 of the slider's 140 steps exactly, so no rounding moves it.
+constexpr Point kMusicSliderPoint{kMusicHandleLeftEnd + 57, kMusicSliderLeftEnd.y};
 constexpr Area kSettingsOk{176, 376, kButtonW, kButtonH};
 constexpr Area kSettingsCancel{328, 376, kButtonW, kButtonH};
 
