@@ -143,8 +143,9 @@ takeover state;
 void note_mode() { remember_display_mode({file_scale, is_fullscreen()}); }
 
 // The events whose reading is watched.
-constexpr int kWatchedEvents[] = {KeyPress,    KeyRelease,  ButtonPress, ButtonRelease,   MotionNotify,
-                                  EnterNotify, LeaveNotify, Expose,      ConfigureNotify, ReparentNotify};
+constexpr int kWatchedEvents[] = {KeyPress,    KeyRelease,      ButtonPress,    ButtonRelease,
+                                  MotionNotify, EnterNotify,    LeaveNotify,    FocusOut,
+                                  Expose,       ConfigureNotify, ReparentNotify};
 
 Display* x_display() { return _xwin.display; }
 bool is_our_window(Window w) { return w == _xwin.window || w == _xwin.wm_window; }
@@ -714,6 +715,11 @@ bool is_toggle_key(const XKeyEvent& key) {
     return true;
 }
 
+// Once the keyboard may talk to another window (the window shrank from
+// under the pointer, or lost the focus), a toggle key's release can go
+// there: the next press of it is a new press, not the key held down.
+void forget_held_toggle_key() { state.held_toggle_key = 0; }
+
 // False for an event the game is not to see.
 bool sort_event(XEvent& event) {
     switch (event.type) {
@@ -737,7 +743,11 @@ bool sort_event(XEvent& event) {
             event.xcrossing.y = state.fit.top + _mouse_y * state.fit.factor;
             to_picture(event.xcrossing.x, event.xcrossing.y);
             state.pointer_check_asked = true;
+            if (event.type == LeaveNotify && event.xcrossing.detail != NotifyInferior) forget_held_toggle_key();
         }
+        return true;
+    case FocusOut:
+        if (is_our_window(event.xfocus.window)) forget_held_toggle_key();
         return true;
     case Expose:
         // Allegro would take the window's rectangle for the picture's.
