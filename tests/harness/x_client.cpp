@@ -319,6 +319,13 @@ ScreenArea XClient::outer_area_of(WindowId window) const {
             attributes.height + 2 * attributes.border_width};
 }
 
+bool XClient::is_framed(WindowId window) const {
+    ErrorCheck check(display_);
+    const Window frame = outermost(display_, window);
+    const bool framed = frame != window && is_viewable(display_, frame) && is_viewable(display_, window);
+    return check.ok() && framed;
+}
+
 void XClient::move(WindowId window, int x, int y) const {
     ErrorCheck check(display_);
     XMoveWindow(display_, outermost(display_, window), x, y);

@@ -75,6 +75,8 @@ public:
     Spot position_of(WindowId window) const;
     // The window with its window manager's frame, if any, on the screen.
     ScreenArea outer_area_of(WindowId window) const;
+    // A window manager has put the window in a frame of its own and shows it.
+    bool is_framed(WindowId window) const;
     // Moves the window (its frame, where it has one) as a window manager or
     // the player would; throws when the window is gone.
     void move(WindowId window, int x, int y) const;

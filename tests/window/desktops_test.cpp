@@ -5,12 +5,14 @@
 // partly off the screen, as compositors do.
 #include "scaled_game.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace window_tests {
@@ -190,6 +192,12 @@ TEST_F(WindowManagerComes, KeepsTheGameFullscreenAndTakesTheToggle) {
     start_at_main_menu_at_scale(with_arguments({}), 2);
     toggle_to({1920, 1080}, kFullHdFilled);
     start_window_manager();
+    // Taken into a frame of its own (unmapped and mapped again on the way).
+    const auto deadline = harness::Clock::now() + harness::kPatience;
+    while (!x_client().is_framed(game().window())) {
+        ASSERT_LT(harness::Clock::now(), deadline) << "the window manager never framed the game's window";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     wait_for_window_size({1920, 1080});
     wait_for_main_menu();
     expect_enlarged_exactly();
