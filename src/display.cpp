@@ -759,6 +759,9 @@ bool sort_event(XEvent& event) {
             state.configured_w = event.xconfigure.width;
             state.configured_h = event.xconfigure.height;
             state.placement.configured = true;
+            // Moved under the pointer (a window manager framing it, say),
+            // if not resized: where the pointer is in it is asked anew.
+            state.pointer_check_asked = true;
         }
         return true;
     case ReparentNotify:

@@ -199,9 +199,6 @@ TEST_F(WindowManagerComes, KeepsTheGameFullscreenAndTakesTheToggle) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     wait_for_window_size({1920, 1080});
-    // While the window was taken into the frame the game can lose track of
-    // the pointer by a few pixels; a hand on the mouse puts it right.
-    game().move_pointer_through({{320, 240}, harness::kPointerPark});
     wait_for_main_menu();
     expect_enlarged_exactly();
     toggle_to({1280, 960}, kWindowed);
