@@ -288,7 +288,8 @@ void save_everything() {
 bool start_up(const command_line& asked) {
     if (!start_allegro()) return false;
     session_end::catch_signals();
-    session_end::when_ending_at_once(save_everything, forget_unfinished_settings_write);
+    session_end::when_ending_at_once(save_everything, forget_unfinished_settings_write,
+                                     settings_on_their_way_to_disk);
     session_end::watch_the_display();
     open_settings_file(kSettingsFile);
     if (!install_devices()) return false;
@@ -389,6 +390,7 @@ int play(const command_line& asked) {
     }
 
     store_all_settings();
+    session_end::everything_saved();
     return 0;
 }
 

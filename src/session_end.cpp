@@ -17,24 +17,70 @@ namespace session_end {
 namespace {
 
 constexpr unsigned DEADLINE_SECONDS = 2;
+// A save the disk is slow to take (a sync behind other programs' writes)
+// is let finish, for this many seconds more at most.
+constexpr int SECONDS_MORE_FOR_A_SAVE = 8;
 constexpr int SIGNALS_THAT_END[] = {SIGTERM, SIGHUP, SIGINT};
 
-volatile sig_atomic_t caught = 0;  // the first ending signal
+// Shared between the signal handlers, Allegro's timer thread and the game.
+std::atomic<int> caught{0};  // the first ending signal
+std::atomic<long long> first_signal_ms{0};
+std::atomic<bool> all_saved{false};
+std::atomic<int> seconds_more_left{SECONDS_MORE_FOR_A_SAVE};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<long long>::is_always_lock_free &&
+                  std::atomic<bool>::is_always_lock_free,
+              "read and written by signal handlers");
+
 std::atomic<bool> handed_on{false};
 void (*close_button_action)() = nullptr;
 void (*save_hook)() = nullptr;
 void (*tidy_hook)() = nullptr;
+bool (*saving_hook)() = nullptr;
 
 // A fixed text on the error output, from a signal handler.
+void say(const char* text, std::size_t length) {
+    const ssize_t ignored = write(STDERR_FILENO, text, length);
+    (void)ignored;
+}
 template <std::size_t N>
 void say(const char (&text)[N]) {
-    const ssize_t ignored = write(STDERR_FILENO, text, N - 1);
-    (void)ignored;
+    say(text, N - 1);
+}
+
+// The line a game ended by `number` ends with, made without allocating or
+// locking, so that a signal handler can say it as well as the game.
+struct ending_line {
+    char text[160];
+    std::size_t length = 0;
+
+    void add(const char* part) {
+        for (; *part && length + 1 < sizeof text; part++) text[length++] = *part;
+    }
+    void add_number(int n) {
+        char digits[12];
+        int count = 0;
+        do {
+            digits[count++] = static_cast<char>('0' + n % 10);
+            n /= 10;
+        } while (n > 0 && count < 11);
+        while (count > 0 && length + 1 < sizeof text) text[length++] = digits[--count];
+    }
+};
+
+ending_line line_for_signal(int number) {
+    ending_line line;
+    line.add("quarvelin: ended by signal ");
+    line.add_number(number);
+    line.add(" (");
+    const char* description = sigdescr_np(number);  // a table lookup
+    line.add(description ? description : "unknown signal");
+    line.add("), as by the window's close button\n");
+    return line;
 }
 
 [[noreturn]] void end_at_once() {
     if (tidy_hook) tidy_hook();
-    _exit(128 + caught);
+    _exit(128 + caught.load());
 }
 
 // Milliseconds on the monotonic clock, from a signal handler.
@@ -49,20 +95,31 @@ long long now_ms() {
 // group reaches the game through its launcher as well.  Only a signal that
 // comes later than this is a second request.
 constexpr long long SAME_REQUEST_MS = 250;
-volatile long long first_signal_ms = 0;
 
 void on_ending_signal(int number) {
-    if (caught != 0) {
-        if (now_ms() - first_signal_ms < SAME_REQUEST_MS) return;
+    if (caught.load() != 0) {
+        if (now_ms() - first_signal_ms.load() < SAME_REQUEST_MS) return;
         say("quarvelin: a second signal: the game ends at once\n");
         end_at_once();
     }
-    first_signal_ms = now_ms();
-    caught = number;
+    first_signal_ms.store(now_ms());
+    caught.store(number);
     alarm(DEADLINE_SECONDS);
 }
 
+// Once the record is closed and the settings are written, what is left of
+// the shutdown is tidying: the game ends as the signal asked, in its own
+// words.  A save under way is let finish first.
 void on_deadline(int) {
+    if (all_saved.load()) {
+        const ending_line line = line_for_signal(caught.load());
+        say(line.text, line.length);
+        _exit(128 + caught.load());
+    }
+    if (saving_hook && saving_hook() && seconds_more_left.fetch_sub(1) > 0) {
+        alarm(1);
+        return;
+    }
     say("quarvelin: the game did not end within 2 seconds of the signal: it ends at once\n");
     end_at_once();
 }
@@ -77,7 +134,7 @@ void install(int number, void (*handler)(int)) {
 
 // On Allegro's timer thread, every few milliseconds.
 void hand_on_a_caught_signal() {
-    if (caught != 0 && close_button_action && !handed_on.exchange(true)) close_button_action();
+    if (caught.load() != 0 && close_button_action && !handed_on.exchange(true)) close_button_action();
 }
 END_OF_FUNCTION(hand_on_a_caught_signal)
 
@@ -112,18 +169,22 @@ void pass_signals_to(void (*close_button)()) {
     install_int(hand_on_a_caught_signal, 5);
 }
 
-int ending_signal() { return caught; }
+int ending_signal() { return caught.load(); }
+
+void everything_saved() { all_saved.store(true); }
 
 int final_status(int status) {
-    if (caught == 0) return status;
-    std::fprintf(stderr, "quarvelin: ended by signal %d (%s), as by the window's close button\n",
-                 static_cast<int>(caught), strsignal(caught));
-    return 128 + caught;
+    const int number = caught.load();
+    if (number == 0) return status;
+    const ending_line line = line_for_signal(number);
+    say(line.text, line.length);
+    return 128 + number;
 }
 
-void when_ending_at_once(void (*save_everything)(), void (*tidy_away)()) {
+void when_ending_at_once(void (*save_everything)(), void (*tidy_away)(), bool (*saving)()) {
     save_hook = save_everything;
     tidy_hook = tidy_away;
+    saving_hook = saving;
 }
 
 void watch_the_display() { XSetIOErrorHandler(on_lost_display); }

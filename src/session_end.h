@@ -8,7 +8,9 @@
 // only notes it, and Allegro's timer thread hands it on to the close
 // button's action, so that the game's own loops close the record and write
 // the settings.  A second signal, or a game still running two seconds after
-// the first, ends the process at once.  A lost display cannot wait for the
+// the first, ends the process at once; a settings write still on its way to
+// the disk then gets a few seconds more, and a game that has saved
+// everything ends as the signal asked.  A lost display cannot wait for the
 // game's loops, which may be stuck in the X library: the thread that finds
 // the connection gone saves what must be saved and ends the process there.
 #ifndef QUARVELIN_SESSION_END_H
@@ -42,9 +44,14 @@ int ending_signal();
 int final_status(int status);
 
 // What must be saved when the display is lost (the record closed, the
-// settings written) and what a hard exit must tidy away (a temporary file
-// half written).  The latter must be async-signal-safe.
-void when_ending_at_once(void (*save_everything)(), void (*tidy_away)());
+// settings written), what a hard exit must tidy away (a temporary file
+// half written) and whether a save is still on its way to the disk.  The
+// last two must be async-signal-safe.
+void when_ending_at_once(void (*save_everything)(), void (*tidy_away)(), bool (*saving)());
+
+// The game's last save is done: the record is closed and the settings are
+// written.  What is left is tidying, which the deadline may cut short.
+void everything_saved();
 
 // From now on a lost X connection ends the game cleanly: saved, one line,
 // EXIT_DISPLAY_LOST; no call goes into X again.

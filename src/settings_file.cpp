@@ -207,6 +207,9 @@ final_file follow_links(std::string path) {
 // remove: its name is kept where the handler can read it without locking.
 char temp_path[PATH_MAX + 32];
 std::atomic<bool> write_in_progress{false};
+// From the first byte written until the folder is synced: a busy disk can
+// hold a sync for seconds, which is no hang of the game.
+std::atomic<bool> on_its_way_to_disk{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "read by a signal handler");
 
 int write_all(int fd, const std::string& text) {
@@ -254,6 +257,7 @@ int open_temp_file() {
 // after which the temporary file is gone.
 int replace_file(const std::string& target, const std::string& text, std::optional<mode_t> mode) {
     if (!name_temp_file(target)) return ENAMETOOLONG;
+    on_its_way_to_disk.store(true);
     write_in_progress.store(true);
     const int fd = open_temp_file();
     int error = fd < 0 ? errno : 0;
@@ -267,6 +271,7 @@ int replace_file(const std::string& target, const std::string& text, std::option
     }
     write_in_progress.store(false);
     if (!error) sync_folder_of(target);
+    on_its_way_to_disk.store(false);
     return error;
 }
 
@@ -396,3 +401,5 @@ void store_all_settings() {
 void forget_unfinished_settings_write() {
     if (settings_file::write_in_progress.load()) unlink(settings_file::temp_path);
 }
+
+bool settings_on_their_way_to_disk() { return settings_file::on_its_way_to_disk.load(); }

@@ -88,4 +88,8 @@ void store_all_settings();
 // itself is always whole.
 void forget_unfinished_settings_write();
 
+// For a signal handler (async-signal-safe): whether a settings write is
+// under way, from its first byte until the disk has it.
+bool settings_on_their_way_to_disk();
+
 #endif

@@ -32,12 +32,14 @@ struct Screen {
     bool game_begun;
 };
 
-// How the session ends, and what the game then says and returns.
+// How the session ends, and what the game then says and returns; what the
+// game is started with for it, if anything.
 struct Ending {
     const char* name;
     void (*end)(SessionEnd& test);
     const char* said;
     int status;
+    void (*prepare)(SessionEnd& test) = nullptr;
 };
 
 struct Case {
@@ -102,6 +104,8 @@ public:
     void ignore_sigint_from_the_start() {
         launch_options_.prefix = {"sh", "-c", "trap '' INT; exec \"$0\" \"$@\""};
     }
+    // Each sync longer than half the two seconds a signal gives the game.
+    void make_the_disk_slow() { launch_options_.env = {{"LD_PRELOAD", SLOW_DISK}}; }
 
 protected:
     harness::LaunchOptions launch_options_;
@@ -109,7 +113,7 @@ protected:
 
 TEST_P(SessionEnd, LeavesTheRecordAndTheSettingsWhole) {
     const Case& c = GetParam();
-    if (std::string(c.ending.name) == "SigintWhereItCameIgnored") ignore_sigint_from_the_start();
+    if (c.ending.prepare) c.ending.prepare(*this);
     c.screen.reach(*this);
     c.ending.end(*this);
 
@@ -139,7 +143,13 @@ const Ending kSignals[] = {
     {"Sigterm", [](SessionEnd& t) { t.signal_the_game(SIGTERM); }, "ended by signal 15", 128 + SIGTERM},
     {"Sighup", [](SessionEnd& t) { t.signal_the_game(SIGHUP); }, "ended by signal 1", 128 + SIGHUP},
     {"Sigint", [](SessionEnd& t) { t.signal_the_game(SIGINT); }, "ended by signal 2", 128 + SIGINT},
-    {"SigintWhereItCameIgnored", [](SessionEnd& t) { t.signal_the_game(SIGINT); }, "ended by signal 2", 128 + SIGINT},
+    {"SigintWhereItCameIgnored", [](SessionEnd& t) { t.signal_the_game(SIGINT); }, "ended by signal 2", 128 + SIGINT,
+     [](SessionEnd& t) { t.ignore_sigint_from_the_start(); }},
+};
+// A save the disk is slow to take is let finish.
+const Ending kSlowDisk[] = {
+    {"SigtermWhileTheDiskIsSlow", [](SessionEnd& t) { t.signal_the_game(SIGTERM); }, "ended by signal 15", 128 + SIGTERM,
+     [](SessionEnd& t) { t.make_the_disk_slow(); }},
 };
 constexpr int kDisplayLost = 3;
 const Ending kLostDisplays[] = {
@@ -165,6 +175,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, SessionEnd,
                                                     kPausedLevel},
                                                    kSignals, std::size(kSignals))),
                          name_of);
+INSTANTIATE_TEST_SUITE_P(SlowDisk, SessionEnd,
+                         ::testing::ValuesIn(every({kMenu, kLevel}, kSlowDisk, std::size(kSlowDisk))), name_of);
 INSTANTIATE_TEST_SUITE_P(LostDisplay, SessionEnd,
                          ::testing::ValuesIn(every({kMenu, kSettingsScreen, kLevel, kPausedLevel}, kLostDisplays,
                                                    std::size(kLostDisplays))),
