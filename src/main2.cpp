@@ -110,6 +110,7 @@ private:
 // names the display itself.
 bool start_allegro() {
     error_output_catch xlib_output;
+    session_end::note_crash_handlers();
     const bool started = install_allegro(SYSTEM_XWINDOWS, &errno, atexit) == 0;
     const std::string xlib_said = xlib_output.release();
     if (started) {

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace session_end {
 namespace {
@@ -20,7 +21,21 @@ constexpr unsigned DEADLINE_SECONDS = 2;
 // A save the disk is slow to take (a sync behind other programs' writes)
 // is let finish, for this many seconds more at most.
 constexpr int SECONDS_MORE_FOR_A_SAVE = 8;
-constexpr int SIGNALS_THAT_END[] = {SIGTERM, SIGHUP, SIGINT};
+// Always the game's: Allegro replaces the handlers of SIGTERM, SIGINT and
+// SIGQUIT with its own, which shut the library down inside the signal, and
+// these are the signals that end a session.
+constexpr int SIGNALS_ALWAYS_CAUGHT[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// The other signals whose default ends a process.  Where something before
+// the game gave one a handler of its own or ignores it (a profiler, a
+// parent), it stays so.  SIGALRM, the deadline's too, is always caught
+// (see on_alarm).
+constexpr int SIGNALS_THAT_END_TOO[] = {SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGIO, SIGSTKFLT, SIGPWR, SIGXCPU};
+// Signals of a crash: Allegro's handlers shut the library down inside them,
+// which crashes again; the handlers from before it started (the default
+// action, which leaves a core where the system keeps cores, or a
+// sanitizer's report) are put back.
+constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction crash_actions_before[std::size(CRASH_SIGNALS)];
 
 // Shared between the signal handlers, Allegro's timer thread and the game.
 std::atomic<int> caught{0};  // the first ending signal
@@ -124,12 +139,45 @@ void on_deadline(int) {
     end_at_once();
 }
 
+// SIGALRM is the deadline's only when the kernel sent it for the alarm the
+// first signal set (si_code SI_KERNEL, which no other process can send);
+// one sent from outside is a signal like the others.
+void on_alarm(int number, siginfo_t* info, void*) {
+    if (info && info->si_code == SI_KERNEL && caught.load() != 0)
+        on_deadline(number);
+    else
+        on_ending_signal(number);
+}
+
+// The handlers run one at a time: each blocks every ending signal.
+sigset_t ending_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int number : SIGNALS_ALWAYS_CAUGHT) sigaddset(&set, number);
+    for (int number : SIGNALS_THAT_END_TOO) sigaddset(&set, number);
+    sigaddset(&set, SIGALRM);
+    return set;
+}
+
 void install(int number, void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
+    action.sa_mask = ending_signals();
     action.sa_flags = SA_RESTART;
     sigaction(number, &action, nullptr);
+}
+
+void install_alarm_handler() {
+    struct sigaction action {};
+    action.sa_sigaction = on_alarm;
+    action.sa_mask = ending_signals();
+    action.sa_flags = SA_RESTART | SA_SIGINFO;
+    sigaction(SIGALRM, &action, nullptr);
+}
+
+bool left_as_default(int number) {
+    struct sigaction now {};
+    return sigaction(number, nullptr, &now) == 0 && !(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_DFL;
 }
 
 // On Allegro's timer thread, every few milliseconds.
@@ -157,9 +205,18 @@ int on_lost_display(Display* display) {
 
 }  // namespace
 
+void note_crash_handlers() {
+    for (std::size_t i = 0; i < std::size(CRASH_SIGNALS); i++)
+        sigaction(CRASH_SIGNALS[i], nullptr, &crash_actions_before[i]);
+}
+
 void catch_signals() {
-    for (int number : SIGNALS_THAT_END) install(number, on_ending_signal);
-    install(SIGALRM, on_deadline);
+    for (std::size_t i = 0; i < std::size(CRASH_SIGNALS); i++)
+        sigaction(CRASH_SIGNALS[i], &crash_actions_before[i], nullptr);
+    for (int number : SIGNALS_THAT_END_TOO)
+        if (left_as_default(number)) install(number, on_ending_signal);
+    for (int number : SIGNALS_ALWAYS_CAUGHT) install(number, on_ending_signal);
+    install_alarm_handler();
     install(SIGPIPE, SIG_IGN);
 }
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The ends of a desktop session that are not the player's doing: a signal
 // (SIGTERM at logout or from a task manager, SIGHUP from a closed terminal,
-// SIGINT from Ctrl+C) and the X display going away (the server shut down or
+// SIGINT from Ctrl+C, SIGQUIT from Ctrl+\, any other whose default would end
+// the process) and the X display going away (the server shut down or
 // killed, the client killed with xkill).
 //
 // A signal ends the game as the window's close button does: the handler
@@ -24,10 +25,17 @@ namespace session_end {
 constexpr int EXIT_DISPLAY_LOST = 3;
 constexpr int EXIT_NO_MEMORY = 255;
 
-// Replaces Allegro's handlers of SIGTERM, SIGHUP and SIGINT (also where
-// SIGINT came ignored) and ignores SIGPIPE, so that a write to a closed
-// connection fails instead of killing the game.  Call right after Allegro
-// has started: it installs its own handlers then.
+// Notes the handlers of the crash signals before Allegro starts, which
+// replaces them with its own.
+void note_crash_handlers();
+
+// Replaces Allegro's handlers of SIGTERM, SIGHUP, SIGINT and SIGQUIT (also
+// where SIGINT came ignored), catches the other signals whose default would
+// end the game (SIGUSR1, SIGUSR2, an outside SIGALRM and the rest) unless
+// the game was started with them handled or ignored, puts back the crash
+// signals' handlers noted before, and ignores SIGPIPE, so that a write to a
+// closed connection fails instead of killing the game.  Call right after
+// Allegro has started: it installs its own handlers then.
 void catch_signals();
 
 // Hands a caught signal on to `close_button` once, from Allegro's timer

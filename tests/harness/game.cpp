@@ -262,7 +262,7 @@ Image Game::wait_until_drawn() const {
                            "anything but a single colour");
 }
 
-int Game::wait_for_exit() {
+Ending Game::wait_for_end() {
     const auto ending = process_->wait_for(patience_);
     if (!ending) {
         if (client_)
@@ -270,9 +270,13 @@ int Game::wait_for_exit() {
         process_->stop(SIGKILL);
         throw std::runtime_error(with_error_output("the game did not end in time; killed it"));
     }
-    if (!ending->exited)
-        throw std::runtime_error(with_error_output("the game died of " + ending->describe()));
-    return ending->code;
+    return *ending;
+}
+
+int Game::wait_for_exit() {
+    const Ending ending = wait_for_end();
+    if (!ending.exited) throw std::runtime_error(with_error_output("the game died of " + ending.describe()));
+    return ending.code;
 }
 
 std::vector<std::string> Game::window_class() const { return client_->class_of(window_); }

@@ -151,6 +151,9 @@ public:
     // The exit code.  Throws when the game does not end in time (it is then
     // killed) or dies of a signal.
     int wait_for_exit();
+    // How the game ended, exit or signal.  Throws when it does not end in
+    // time (it is then killed).
+    Ending wait_for_end();
     std::string error_output() const;
 
     // Parks the pointer again when X has it anywhere else; cheap enough to

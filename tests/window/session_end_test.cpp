@@ -146,6 +146,14 @@ const Ending kSignals[] = {
     {"SigintWhereItCameIgnored", [](SessionEnd& t) { t.signal_the_game(SIGINT); }, "ended by signal 2", 128 + SIGINT,
      [](SessionEnd& t) { t.ignore_sigint_from_the_start(); }},
 };
+// The other signals whose default would end the game, SIGALRM sent from
+// outside included: it is no deadline of the game's.
+const Ending kOtherSignals[] = {
+    {"Sigquit", [](SessionEnd& t) { t.signal_the_game(SIGQUIT); }, "ended by signal 3", 128 + SIGQUIT},
+    {"Sigusr1", [](SessionEnd& t) { t.signal_the_game(SIGUSR1); }, "ended by signal 10", 128 + SIGUSR1},
+    {"Sigusr2", [](SessionEnd& t) { t.signal_the_game(SIGUSR2); }, "ended by signal 12", 128 + SIGUSR2},
+    {"SigalrmFromOutside", [](SessionEnd& t) { t.signal_the_game(SIGALRM); }, "ended by signal 14", 128 + SIGALRM},
+};
 // A save the disk is slow to take is let finish.
 const Ending kSlowDisk[] = {
     {"SigtermWhileTheDiskIsSlow", [](SessionEnd& t) { t.signal_the_game(SIGTERM); }, "ended by signal 15", 128 + SIGTERM,
@@ -175,12 +183,35 @@ INSTANTIATE_TEST_SUITE_P(Signals, SessionEnd,
                                                     kPausedLevel},
                                                    kSignals, std::size(kSignals))),
                          name_of);
+INSTANTIATE_TEST_SUITE_P(OtherSignals, SessionEnd,
+                         ::testing::ValuesIn(every({kLevel, kPausedLevel}, kOtherSignals, std::size(kOtherSignals))),
+                         name_of);
 INSTANTIATE_TEST_SUITE_P(SlowDisk, SessionEnd,
                          ::testing::ValuesIn(every({kMenu, kLevel}, kSlowDisk, std::size(kSlowDisk))), name_of);
 INSTANTIATE_TEST_SUITE_P(LostDisplay, SessionEnd,
                          ::testing::ValuesIn(every({kMenu, kSettingsScreen, kLevel, kPausedLevel}, kLostDisplays,
                                                    std::size(kLostDisplays))),
                          name_of);
+
+// A crash signal keeps its default action: the game dies of it at once (a
+// core where the system keeps cores), and the library does not shut
+// itself down inside the signal's handler first.
+class CrashSignal : public GameTest<::testing::TestWithParam<int>> {};
+
+TEST_P(CrashSignal, KeepsItsDefaultAction) {
+    harness::LaunchOptions no_core;
+    no_core.prefix = {"sh", "-c", "ulimit -c 0; exec \"$0\" \"$@\""};
+    start(no_core);
+    to_main_menu();
+    game().send_signal(GetParam());
+    const harness::Ending ending = game().wait_for_end();
+    EXPECT_FALSE(ending.exited) << ending.describe();
+    EXPECT_EQ(ending.signal, GetParam()) << ending.describe();
+    EXPECT_EQ(game().error_output().find("Shutting down Allegro"), std::string::npos) << game().error_output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CrashSignal, ::testing::Values(SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
 
 }  // namespace
 }  // namespace window_tests
