@@ -8,6 +8,7 @@
 #include "game_test.h"
 
 #include <csignal>
+#include <cstring>
 
 namespace window_tests {
 namespace {
