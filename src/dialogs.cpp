@@ -7,8 +7,10 @@
 #include "myprocs.h"
 #include "session_end.h"
 #include "settings_file.h"
+#include "timed_pause.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <iterator>
 #include <memory>
@@ -366,11 +368,14 @@ void help_menu() {
 
 namespace {
 
-// The intro's pauses, cut short once the game is closing (the close
-// button, a signal): the game then ends without waiting for the show.
+// The intro's pauses last as long as the show asks, however busy the
+// machine.  Only a signal cuts them short: it has two seconds to end the
+// game.  The close button's Esc presses are keys like any other here.
 void intro_rest(int ms) {
-    constexpr int STEP = 10;
-    for (int waited = 0; waited < ms && !breakdown.load(); waited += STEP) rest(std::min(STEP, ms - waited));
+    timed_pause(
+        std::chrono::milliseconds(ms), [] { return std::chrono::steady_clock::now(); },
+        [](std::chrono::milliseconds step) { rest(static_cast<unsigned>(step.count())); },
+        [] { return session_end::ending_signal() != 0; });
 }
 
 constexpr int REVEAL_X = 52, REVEAL_Y = 40, REVEAL_W = 535, REVEAL_H = 273;
