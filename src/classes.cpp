@@ -29,7 +29,7 @@ BITMAP* buffer = nullptr;
 std::atomic<int> tcount{0};
 std::atomic<int> seccount{0};
 std::atomic<bool> breakdown{false};
-int totscore = 0;
+std::atomic<int> totscore{0};
 
 bool cell::flagged = false;
 bool cell::flag_blacks = false;
@@ -704,7 +704,7 @@ void report_loss(int level, const char* reason) {
     char text2[256], text3[256];
     log_line(reason);
     completed_levels_line(text2, sizeof text2, level);
-    std::snprintf(text3, sizeof text3, "You scored %d points", totscore);
+    std::snprintf(text3, sizeof text3, "You scored %d points", totscore.load());
     myalert(reason, text2, text3, "", "Ok", 0, 0);
 }
 

@@ -194,6 +194,7 @@ extern BITMAP* buffer;
 extern std::atomic<int> tcount;
 extern std::atomic<int> seccount;
 extern std::atomic<bool> breakdown;
-extern int totscore;
+// Read by the thread that finds the X display gone, to close the record.
+extern std::atomic<int> totscore;
 
 #endif

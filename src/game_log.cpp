@@ -11,13 +11,15 @@
 
 namespace {
 
-// Whether the file ends in the middle of a line: its last byte is not a
-// newline.  An empty file, or one whose end cannot be read, does not.
-bool ends_mid_line(int fd) {
+// Whether the file may end in the middle of a line: its last byte is not a
+// newline, or it cannot be read (a log the player may write but not read).
+// A record then starts on a line of its own, at the cost of an empty line
+// where the file did end whole.  An empty file does not.
+bool may_end_mid_line(int fd) {
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return false;
     char last = '\n';
-    return pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n';
+    return pread(fd, &last, 1, st.st_size - 1) != 1 || last != '\n';
 }
 
 }  // namespace
@@ -40,7 +42,7 @@ void game_log::open(const char* path) {
         report_once_locked("cannot open", errno);
         return;
     }
-    ends_mid_line_ = ends_mid_line(fd_);
+    ends_mid_line_ = may_end_mid_line(fd_);
 }
 
 void game_log::level_begun(int level) {

@@ -3,6 +3,7 @@
 #include "classes.h"
 #include "assets.h"
 #include "display.h"
+#include "folder_lock.h"
 #include "menus.h"
 #include "myprocs.h"
 #include "options.h"
@@ -11,13 +12,12 @@
 #include "settings_file.h"
 #include "window_icon.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <new>
 #include <string>
@@ -298,36 +298,22 @@ bool start_up(const command_line& asked) {
     return open_window(window_wanted(asked));
 }
 
-// The working folder held for this game alone while it runs: two games in
-// one folder would mix their records line by line, and the one that ended
-// last would write its stale settings over the other's.  The lock is the
-// kernel's (flock on the folder itself), so it goes with the process
-// however the process ends, and it leaves no file behind.
-class folder_lock {
-public:
-    folder_lock() : fd_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        held_ = fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) == 0;
-        // A folder that cannot be locked at all (no flock there) is not
-        // held by another game.
-        if (!held_ && (fd_ < 0 || errno != EWOULDBLOCK)) held_ = true;
-    }
-    ~folder_lock() {
-        if (fd_ >= 0) close(fd_);
-    }
-    folder_lock(const folder_lock&) = delete;
-    folder_lock& operator=(const folder_lock&) = delete;
-
-    bool held() const { return held_; }
-
-private:
-    int fd_;
-    bool held_ = false;
-};
-
-int refuse_folder_in_use() {
+std::string working_folder() {
     char here[4096];
-    const char* folder = getcwd(here, sizeof here) ? here : "this folder";
-    std::fprintf(stderr, "quarvelin: another game is running in %s; it must end before this one can start\n", folder);
+    return getcwd(here, sizeof here) ? here : "this folder";
+}
+
+// One line and EXIT_FOLDER_IN_USE where the folder is not held for this
+// game alone.
+int refuse_folder(const folder_lock& lock) {
+    if (lock.result() == folder_lock::outcome::in_use)
+        std::fprintf(stderr, "quarvelin: another game is running in %s; it must end before this one can start\n",
+                     working_folder().c_str());
+    else
+        std::fprintf(stderr,
+                     "quarvelin: cannot keep %s for this game alone (%s), and two games in one folder would mix "
+                     "their records; start the game in another folder\n",
+                     working_folder().c_str(), std::strerror(lock.error()));
     return EXIT_FOLDER_IN_USE;
 }
 
@@ -356,7 +342,7 @@ int answer_without_playing(const command_line& asked) {
 // main).
 int play(const command_line& asked) {
     const folder_lock only_game_here;
-    if (!only_game_here.held()) return refuse_folder_in_use();
+    if (only_game_here.result() != folder_lock::outcome::held) return refuse_folder(only_game_here);
     const window_giver window;
     if (!start_up(asked)) return EXIT_CANNOT_START;
     // The mouse is installed: from here on a tap is a click in the dialogs.
