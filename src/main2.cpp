@@ -12,6 +12,7 @@
 #include "settings_file.h"
 #include "window_icon.h"
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -136,12 +137,33 @@ void load_music_instruments() {
     if (midi_driver && midi_driver->id == MIDI_DIGMID) load_midi_patches();
 }
 
+// ALSA prints complaints of its own on the error output when it finds no
+// sound card, some 17 lines at a start; the game says in one line of its
+// own that it plays silent instead.  ALSA comes in with Allegro's sound
+// modules, so its handler is looked up where it is loaded, not linked.
+extern "C" void drop_alsa_complaint(const char*, int, const char*, int, const char*, ...) {}
+
+void keep_alsa_quiet() {
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (!alsa) return;
+    using complaint_handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using handler_setter = int (*)(complaint_handler);
+    if (auto set = reinterpret_cast<handler_setter>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(drop_alsa_complaint);
+    dlclose(alsa);
+}
+
+bool plays_sound() { return digi_driver && digi_driver->id != DIGI_NONE; }
+
 // The software MIDI player whenever its patch set is found: left to choose,
 // Allegro tries a raw MIDI port first, and the music would go to whatever
 // is plugged in there instead of the speakers.  Without the set the choice
 // is Allegro's; without any sound the game plays on silent.
 void install_sound_devices() {
+    keep_alsa_quiet();
     if (install_sound(DIGI_AUTODETECT, MIDI_DIGMID, "") != 0) install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, "");
+    // Allegro's reason then names voices, not the missing device.
+    if (!plays_sound()) std::fputs("quarvelin: no sound device could be opened; the game plays silent\n", stderr);
     load_music_instruments();
 }
 

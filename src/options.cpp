@@ -6,11 +6,78 @@
 #include "picture_fit.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 namespace {
 
 using mode = command_line::mode;
+
+// One character of UTF-8 starting at text[at]: its code point and length,
+// or length 0 where the bytes are no valid UTF-8.
+struct decoded {
+    char32_t point;
+    std::size_t length;
+};
+
+decoded decode_at(const std::string& text, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char first = byte(at);
+    if (first < 0x80) return {first, 1};
+    const std::size_t length = first >= 0xf0 ? 4 : first >= 0xe0 ? 3 : first >= 0xc2 ? 2 : 0;
+    if (length == 0 || first > 0xf4 || at + length > text.size()) return {0, 0};
+    char32_t point = first & (0x7f >> length);
+    for (std::size_t i = 1; i < length; i++) {
+        if ((byte(at + i) & 0xc0) != 0x80) return {0, 0};
+        point = point << 6 | (byte(at + i) & 0x3f);
+    }
+    const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (point < smallest[length] || point > 0x10ffff || (point >= 0xd800 && point <= 0xdfff)) return {0, 0};
+    return {point, length};
+}
+
+// Characters that would move or hide the text around them on a terminal:
+// controls, and the marks that reorder or join text invisibly.
+bool is_invisible_or_control(char32_t c) {
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x61c || (c >= 0x200b && c <= 0x200f) ||
+           (c >= 0x2028 && c <= 0x202e) || (c >= 0x2060 && c <= 0x2069) || c == 0xfeff;
+}
+
+std::string escaped(char32_t c) {
+    char text[16];
+    switch (c) {
+    case '\n': return "\\n";
+    case '\t': return "\\t";
+    case '\r': return "\\r";
+    default: break;
+    }
+    std::snprintf(text, sizeof text, c < 0x100 ? "\\x%02X" : "\\u%04X", static_cast<unsigned>(c));
+    return text;
+}
+
+}  // namespace
+
+std::string quoted(const std::string& word) {
+    std::string out = "'";
+    for (std::size_t at = 0; at < word.size();) {
+        const decoded d = decode_at(word, at);
+        if (d.length == 0) {  // a byte of no character: shown as a byte
+            out += escaped(static_cast<unsigned char>(word[at]));
+            at++;
+            continue;
+        }
+        if (d.point == '\'' || d.point == '\\')
+            out += std::string("\\") + static_cast<char>(d.point);
+        else if (is_invisible_or_control(d.point))
+            out += escaped(d.point);
+        else
+            out.append(word, at, d.length);
+        at += d.length;
+    }
+    return out + "'";
+}
+
+namespace {
 
 // The command line read so far, with what is only known at its end.
 struct reading {
@@ -48,7 +115,7 @@ void take_scale(reading& r, const std::string& value) {
     r.line.scale = 0;
     r.scale_note.clear();
     if (value == "auto") return;
-    if (!is_whole_number(value)) return refuse(r, "scale '" + value + "' is not auto or a whole number");
+    if (!is_whole_number(value)) return refuse(r, "scale " + quoted(value) + " is not auto or a whole number");
     const int asked = capped_value(value);
     if (asked >= picture_fit::MIN_SCALE && asked <= picture_fit::MAX_CHOSEN_SCALE)
         r.line.scale = asked;
@@ -79,9 +146,9 @@ int take_word(reading& r, int at, int argc, const char* const* argv) {
     else if (starts_with(word, scale_with_value))
         take_scale(r, word.substr(scale_with_value.size()));
     else if (word.size() > 1 && word[0] == '-')
-        refuse(r, "unknown option '" + word + "'");
+        refuse(r, "unknown option " + quoted(word));
     else
-        refuse(r, "unexpected word '" + word + "'");
+        refuse(r, "unexpected word " + quoted(word));
     return at;
 }
 

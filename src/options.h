@@ -25,6 +25,11 @@ struct command_line {
     std::vector<std::string> notes;
 };
 
+// `word` in single quotes, safe to print on a terminal: controls, marks that
+// reorder or hide text, bytes of no UTF-8 character, quotes and backslashes
+// are escaped (\n, \x1B, \u202E, \', \\); the rest stays as typed.
+std::string quoted(const std::string& word);
+
 // Reads argv[1] to argv[argc - 1].  --help (or -h) and --version win over
 // everything else given, --help first; otherwise the first mistake refuses
 // the whole line.  The last --scale and the last of --fullscreen and

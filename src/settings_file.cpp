@@ -168,8 +168,22 @@ std::string reason(int error) {
     return strerror_r(error, buffer, sizeof buffer);  // the GNU version, which returns the text
 }
 
+// The last failure told, so that one cause is told once: Ok and the end of
+// the game both save, and would both fail the same way.  A save that works
+// forgets it.
+std::mutex told_lock;
+std::string last_told;
+
+void forget_failure_told() {
+    const std::lock_guard<std::mutex> hold(told_lock);
+    last_told.clear();
+}
+
 bool cannot_save(const std::string& path, const std::string& why) {
-    std::fprintf(stderr, "quarvelin: cannot save the settings in %s: %s\n", path.c_str(), why.c_str());
+    const std::string line = "quarvelin: cannot save the settings in " + path + ": " + why + "\n";
+    const std::lock_guard<std::mutex> hold(told_lock);
+    if (line != last_told) std::fputs(line.c_str(), stderr);
+    last_told = line;
     return false;
 }
 
@@ -327,10 +341,14 @@ bool write(const std::string& path, const std::vector<entry>& entries) {
         return cannot_save(target.path, "it cannot be read (" + old.why + "), so it is left as it is");
     const std::string text = with_entries(old.text, entries);
     const bool exists = old.found == contents::state::read;
-    if (exists && text == old.text) return true;
+    if (exists && text == old.text) {
+        forget_failure_told();
+        return true;
+    }
     if (const int error = exists ? check_writable(target.path) : 0) return cannot_save(target.path, reason(error));
     if (const int error = replace_file(target.path, text, exists ? permissions_of(target.path) : std::nullopt))
         return cannot_save(target.path, reason(error));
+    forget_failure_told();
     return true;
 }
 

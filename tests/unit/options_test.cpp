@@ -174,6 +174,40 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------
 // The texts shown.
 
+// ---------------------------------------------------------------------------
+// A word quoted in a message: what could move, hide or reorder the text on
+// a terminal is escaped, and the rest stays as typed.
+
+struct QuotedCase {
+    const char* name;
+    std::string word;
+    std::string shown;
+};
+
+class Quoted : public ::testing::TestWithParam<QuotedCase> {};
+
+TEST_P(Quoted, IsSafeToPrint) { EXPECT_EQ(quoted(GetParam().word), GetParam().shown); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, Quoted,
+    ::testing::Values(QuotedCase{"Plain", "--big", "'--big'"}, QuotedCase{"Empty", "", "''"},
+                      QuotedCase{"Accented", "--t\xc3\xa9l\xc3\xa9", "'--t\xc3\xa9l\xc3\xa9'"},
+                      QuotedCase{"NewlineAndTab", "a\nb\tc\r", "'a\\nb\\tc\\r'"},
+                      QuotedCase{"TerminalEscape", "\x1b[2J", "'\\x1B[2J'"},
+                      QuotedCase{"Delete", "\x7f", "'\\x7F'"},
+                      QuotedCase{"RightToLeftOverride", "abc\xe2\x80\xae" "fed", "'abc\\u202Efed'"},
+                      QuotedCase{"IsolateAndZeroWidthJoiner", "\xe2\x81\xa6x\xe2\x80\x8d", "'\\u2066x\\u200D'"},
+                      QuotedCase{"ByteOfNoCharacter", "a\xff" "b", "'a\\xFFb'"},
+                      QuotedCase{"CutCharacter", "\xc3", "'\\xC3'"},
+                      QuotedCase{"OverlongSlash", "\xc0\xaf", "'\\xC0\\xAF'"},
+                      QuotedCase{"QuoteAndBackslash", "it's\\", "'it\\'s\\\\'"}),
+    [](const ::testing::TestParamInfo<QuotedCase>& info) { return std::string(info.param.name); });
+
+TEST(Refused, QuotesTheWrongWordSafely) {
+    const command_line line = read({"--\x1b]0;title\x07"});
+    EXPECT_EQ(line.complaint, "unknown option '--\\x1B]0;title\\x07'");
+}
+
 TEST(Help, StartsWithTheUsageAndNamesEveryOptionAndTheFullscreenKeys) {
     const std::string help = help_text();
     EXPECT_EQ(help.rfind(std::string(usage_line()) + "\n", 0), 0u) << help;

@@ -161,8 +161,9 @@ TEST_P(FailingSaves, KeepTheOldFileWholeAndSayWhy) {
     EXPECT_EQ(wait_for_lines_saying(saying, 1), std::vector<std::string>{line}) << "after Ok";
     expect_old_file_alone();
 
+    // The save at the end fails the same way, which is told once.
     EXPECT_EQ(quit_from_main_menu(), 0);
-    EXPECT_EQ(wait_for_lines_saying(saying, 2), std::vector<std::string>(2, line)) << "after Ok and exit";
+    EXPECT_EQ(wait_for_lines_saying(saying, 1), std::vector<std::string>{line}) << "after Ok and exit";
     expect_old_file_alone();
 }
 

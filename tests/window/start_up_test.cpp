@@ -34,6 +34,22 @@ TEST_F(StartUp, WindowOfTheGameIs640x480AndClosesCleanly) {
     EXPECT_EQ(quit_with_close_button(), 0);
 }
 
+// A machine without a sound card: the game says so in one line of its own
+// and plays on, and the sound library's own complaints stay off the error
+// output.
+TEST_F(StartUp, WithoutASoundCardSaysSoOnceAndPlaysSilent) {
+    harness::write_file(run_.home() + "/.asoundrc", "pcm.!default { type hw card 9 }\nctl.!default { type hw card 9 }\n");
+    start_at_main_menu();
+    EXPECT_EQ(quit_from_main_menu(), 0);
+    std::vector<std::string> game_said, alsa_said;
+    for (const std::string& line : lines_of(game().error_output())) {
+        if (line.rfind("quarvelin:", 0) == 0) game_said.push_back(line);
+        if (line.rfind("ALSA lib", 0) == 0) alsa_said.push_back(line);
+    }
+    EXPECT_EQ(game_said, std::vector<std::string>{"quarvelin: no sound device could be opened; the game plays silent"});
+    EXPECT_EQ(alsa_said, std::vector<std::string>{});
+}
+
 // The programs started by `parent`, by their process ids.
 std::vector<pid_t> children_of(pid_t parent) {
     std::vector<pid_t> children;
