@@ -57,6 +57,10 @@ effect_voice voice_of(int sample) {
     // One tick and its silence, 0.7 s long: played at 0.7 times its speed
     // and looped, it ticks once a second.
     case asset::TICK_SAMPLE: return {255, 128, 700, true};
+    // Half the others' volume, as the game's design has it; the pack
+    // builder makes the sample itself loud enough to be heard over the
+    // music at it.
+    case asset::LEVEL_DONE_SAMPLE: return {127, 128, 1000, false};
     default: return {255, 128, 1000, false};
     }
 }

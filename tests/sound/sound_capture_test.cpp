@@ -224,19 +224,24 @@ constexpr size_t kSecond = 100;
 // came within a few tenths of a dB of a capture paced at real time.)
 
 // The sound effects that warn or reward the player, in the order the probe
-// plays them over the music.
+// plays them over the music, each with the volume the game plays it at and
+// how far under the music's RMS its own may be heard.  Level completed is
+// played at half volume and may be a little under the music; every other
+// effect is at least as loud as the music.
 struct Effect {
     const char* name;
     asset::Index sample;
+    int volume;             // play_sample's, 0 to 255
+    double under_music_db;  // the most its RMS may be under the music's
 };
 const Effect kEffects[] = {
-    {"tick", asset::TICK_SAMPLE},
-    {"beep", asset::BEEP_SAMPLE},
-    {"ten seconds", asset::TEN_SECONDS_SAMPLE},
-    {"row", asset::ROW_SAMPLE},
-    {"hexagon", asset::RING_SAMPLE},
-    {"level completed", asset::LEVEL_DONE_SAMPLE},
-    {"level lost", asset::LEVEL_LOST_SAMPLE},
+    {"tick", asset::TICK_SAMPLE, 255, 0},
+    {"beep", asset::BEEP_SAMPLE, 255, 0},
+    {"ten seconds", asset::TEN_SECONDS_SAMPLE, 255, 0},
+    {"row", asset::ROW_SAMPLE, 255, 0},
+    {"hexagon", asset::RING_SAMPLE, 255, 0},
+    {"level completed", asset::LEVEL_DONE_SAMPLE, 127, 3},
+    {"level lost", asset::LEVEL_LOST_SAMPLE, 255, 0},
 };
 constexpr size_t kRounds = 3;
 
@@ -376,11 +381,12 @@ double dbfs(double level) { return 20 * std::log10(std::max(level, 1e-9) / kFull
 void print_table(const std::vector<Loudness>& effects, const Music& music) {
     std::cout << std::fixed << std::setprecision(1) << "music alone: RMS " << dbfs(music.rms) << " dBFS, peak "
               << dbfs(music.peak) << " dBFS\n"
-              << "sound              length  RMS dBFS  vs music  own peak  peak with music\n";
+              << "sound            volume  length  RMS dBFS  vs music  own peak  peak with music\n";
     for (size_t i = 0; i < effects.size(); i++) {
         const Loudness& l = effects[i];
-        std::cout << std::left << std::setw(16) << kEffects[i].name << std::right << std::setprecision(3)
-                  << std::setw(7) << l.length << " s" << std::setprecision(1) << std::setw(10) << dbfs(l.rms)
+        std::cout << std::left << std::setw(16) << kEffects[i].name << std::right << std::setw(7)
+                  << kEffects[i].volume << std::setprecision(3) << std::setw(8) << l.length << " s"
+                  << std::setprecision(1) << std::setw(10) << dbfs(l.rms)
                   << std::setw(10) << dbfs(l.rms) - dbfs(music.rms) << std::setw(10) << dbfs(l.peak) << std::setw(17)
                   << dbfs(l.mixed_peak) << "\n";
     }
@@ -463,8 +469,9 @@ TEST_F(SoundCapture, GameMusicJumpsBackIntoItsLoopAndPlaysOn) {
 }
 
 // Every warning and reward is heard over the music at the game's default
-// volumes: each effect's RMS over its length at least the music's, and the
-// two together never reaching full scale.
+// volumes: each effect, played at its row's volume, has an RMS over its
+// length no further under the music's than its row allows, and neither it
+// nor it and the music together reach full scale.
 TEST_F(SoundCapture, EveryEffectIsHeardOverTheLoudestMusicWithoutClipping) {
     std::vector<std::string> samples;
     for (size_t round = 0; round < kRounds; round++)
@@ -482,7 +489,11 @@ TEST_F(SoundCapture, EveryEffectIsHeardOverTheLoudestMusicWithoutClipping) {
     EXPECT_GT(music.rms, 1000) << "no music under the effects";
     for (size_t i = 0; i < effects.size(); i++) {
         SCOPED_TRACE(kEffects[i].name);
-        EXPECT_GE(effects[i].rms, music.rms);
+        // The probe plays each effect as voice_of says: the row's limits
+        // hold for its volume only.
+        EXPECT_EQ(voice_of(kEffects[i].sample).volume, kEffects[i].volume);
+        EXPECT_GE(dbfs(effects[i].rms) - dbfs(music.rms), -kEffects[i].under_music_db);
+        EXPECT_LT(effects[i].peak, kFullScale);
         EXPECT_LT(effects[i].mixed_peak, kFullScale);
     }
 }

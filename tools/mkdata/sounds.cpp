@@ -165,6 +165,13 @@ void add_noise(Signal& s, double start, double length, const Band& band, const E
 
 double frequency_of(int midi_note) { return 440.0 * std::pow(2.0, (midi_note - 69) / 12.0); }
 
+// How loud a sound is made: the RMS over its length, and the ceiling its
+// peaks must stay under, both as fractions of full scale.
+struct Level {
+    double loudness;
+    double peak_ceiling;
+};
+
 // How loud every effect is made.  Allegro's mixer plays a centred voice at
 // half its level on each side, and the game music at the default volumes
 // is about -16.5 dBFS RMS over its loop (-16 in its loudest bars), with
@@ -175,6 +182,19 @@ double frequency_of(int midi_note) { return 440.0 * std::pow(2.0, (midi_note - 6
 // more sustained energy (a fuller envelope, a flatter wave), not clipping.
 constexpr double LOUDNESS = 0.376;
 constexpr double PEAK_CEILING = 0.6;
+constexpr Level EFFECT_LEVEL{LOUDNESS, PEAK_CEILING};
+
+// Level completed is played at half the effects' volume (127 of 255), 6 dB
+// down: at the effects' loudness it would be heard at -20.5 dBFS, 4.5 dB
+// under the music's loudest bars.  So it is made louder: -7 dBFS RMS would
+// bring it within 3 dB of the music, and -5.5, heard at -17.5, leaves room
+// for the music sounding a little louder in one play than another.  At
+// half volume a centred voice is a quarter of its sample in the mix, so
+// its ceiling may rise with it; raised the whole way (to 1.2) it would
+// pass the sample's own full scale, so it stops at 0.9: 0.225 of full
+// scale in the mix, under the effects' 0.3, leaving the music's peaks more
+// room under it than under any other effect.
+constexpr Level HALF_VOLUME_LEVEL{0.531, 0.9};
 
 // Where a sound is: from its first to its last sample that is not silent.
 struct Extent {
@@ -191,10 +211,10 @@ Extent extent_of(const Signal& s) {
     return e;
 }
 
-// Scales `s` to the effects' loudness over its length and stores it as
+// Scales `s` to `level`'s loudness over its length and stores it as
 // Allegro keeps 16-bit samples: unsigned, little-endian.  Throws if its
-// peaks would then pass the ceiling.
-SampleData finish(const Signal& s, const char* name) {
+// peaks would then pass the level's ceiling.
+SampleData finish(const Signal& s, const char* name, const Level& level = EFFECT_LEVEL) {
     const Extent e = extent_of(s);
     double energy = 0, loudest = 0;
     for (size_t i = e.first; i < e.end; i++) {
@@ -202,10 +222,10 @@ SampleData finish(const Signal& s, const char* name) {
         loudest = std::max(loudest, std::fabs(s[i]));
     }
     if (energy == 0) throw std::logic_error(std::string("the ") + name + " sound is silent");
-    const double gain = LOUDNESS / std::sqrt(energy / double(e.end - e.first));
-    if (loudest * gain > PEAK_CEILING)
+    const double gain = level.loudness / std::sqrt(energy / double(e.end - e.first));
+    if (loudest * gain > level.peak_ceiling)
         throw std::logic_error(std::string("the ") + name + " sound peaks at " + std::to_string(loudest * gain) +
-                               " at the effects' loudness: give it a fuller envelope or a flatter wave");
+                               " at its loudness: give it a fuller envelope or a flatter wave");
     SampleData out{16, RATE, {}};
     out.data.reserve(s.size() * 2);
     for (double v : s) {
@@ -252,12 +272,13 @@ SampleData beep() {
 }
 
 // Level complete: a rising C major arpeggio that lands on a long, singing
-// C6 over its octave.
+// C6 over its octave.  Louder than the other effects, as the game plays it
+// at half their volume.
 SampleData level_done() {
     Signal s = silence(1.3);
     const double top = add_run(s, 0, {72, 76, 79}, 0.11, BELL);  // C5 E5 G5
     add_tone(s, top, 1.3 - top, {frequency_of(84), 1.0, 0.12, 5.5}, OVER_OCTAVE, {HANDOVER, 0.5, 0.25, 0.85}, 1.0);
-    return finish(s, "level completed");
+    return finish(s, "level completed", HALF_VOLUME_LEVEL);
 }
 
 // A hexagon of stones vanishes: a fast upward run of small bells in E major
