@@ -428,6 +428,84 @@ const RefusalCase kRefusals[] = {
                         "the folder " + s.path("open") + " above it belongs to " + s.other_name() +
                             " and anyone may write in it (it is not sticky)"};
      }},
+    // Links followed to what the game writes in the end.
+    {"games.txt is the player's link to another user's log",
+     [](const Scene& s) {
+         s.players_folder("data");
+         s.link("data/quarvelin/games.txt", "theirs/log", s.player());
+         return Refusal{s.path("data"), "", s.path("data/quarvelin/games.txt"),
+                        "it leads to " + s.path("theirs/log") + ", which belongs to " + s.other_name() +
+                            ", not to you"};
+     }},
+    {"the settings file is the player's link to another user's settings",
+     [](const Scene& s) {
+         s.players_folder("config");
+         s.link("config/quarvelin/allegro.cfg", "theirs/settings", s.player());
+         return Refusal{"", s.path("config"), s.path("config/quarvelin/allegro.cfg"),
+                        "it leads to " + s.path("theirs/settings") + ", which belongs to " + s.other_name()};
+     }},
+    {"the two folders are one, and the settings file there is the player's link to another user's settings",
+     [](const Scene& s) {
+         s.players_folder("both");
+         s.link("both/quarvelin/allegro.cfg", "theirs/settings", s.player());
+         return Refusal{s.path("both"), s.path("both"), s.path("both/quarvelin/allegro.cfg"),
+                        "it links to " + s.path("theirs/settings") + ", but the settings belong in this very folder"};
+     }},
+    {"games.txt is the first of two links of the player's that end at another user's log",
+     [](const Scene& s) {
+         s.players_folder("data");
+         s.link("data/games-link", "theirs/log", s.player());
+         s.link("data/quarvelin/games.txt", "data/games-link", s.player());
+         return Refusal{s.path("data"), "", s.path("data/quarvelin/games.txt"),
+                        "it leads to " + s.path("theirs/log") + ", which belongs to " + s.other_name()};
+     }},
+    {"games.txt leads through another user's link to a log of the player's",
+     [](const Scene& s) {
+         s.players_folder("data");
+         s.file("data/log", "my games\n", s.player());
+         s.link("data/their-link", "data/log", s.other());
+         s.link("data/quarvelin/games.txt", "data/their-link", s.player());
+         return Refusal{s.path("data"), "", s.path("data/quarvelin/games.txt"),
+                        "the link " + s.path("data/their-link") + " on the way to it belongs to " + s.other_name() +
+                            ", not to you"};
+     }},
+    {"games.txt leads through another user's link standing for a folder of the player's",
+     [](const Scene& s) {
+         s.players_folder("data");
+         s.folder("logs", 0700, s.player());
+         s.file("logs/games.txt", "my games\n", s.player());
+         s.link("their-logs", "logs", s.other());
+         s.link("data/quarvelin/games.txt", "their-logs/games.txt", s.player());
+         return Refusal{s.path("data"), "", s.path("data/quarvelin/games.txt"),
+                        "the link " + s.path("their-logs") + " on the way to it belongs to " + s.other_name() +
+                            ", not to you or root"};
+     }},
+    {"games.txt is the player's link to a log of the player's in another user's folder anyone may write in",
+     [](const Scene& s) {
+         s.players_folder("data");
+         s.folder("open", 0777, s.other());
+         s.file("open/log", "my games\n", s.player());
+         s.link("data/quarvelin/games.txt", "open/log", s.player());
+         return Refusal{s.path("data"), "", s.path("data/quarvelin/games.txt"),
+                        "anyone may write in the folder " + s.path("open") + " holding " + s.path("open/log") +
+                            " (it is not sticky)"};
+     }},
+    {"the settings file is the player's link to settings yet to be made in another user's folder",
+     [](const Scene& s) {
+         s.players_folder("config");
+         s.link("config/quarvelin/allegro.cfg", "theirs/new-settings", s.player());
+         return Refusal{"", s.path("config"), s.path("config/quarvelin/allegro.cfg"),
+                        "the folder " + s.path("theirs") + " above " + s.path("theirs/new-settings") +
+                            " belongs to " + s.other_name() + ", not to you or root"};
+     }},
+    {"games.txt leads into a loop of the player's links",
+     [](const Scene& s) {
+         s.players_folder("data");
+         s.link("data/one", "data/two", s.player());
+         s.link("data/two", "data/one", s.player());
+         s.link("data/quarvelin/games.txt", "data/one", s.player());
+         return Refusal{s.path("data"), "", s.path("data/quarvelin/games.txt"), "it leads through more than 40 links"};
+     }},
     {"settings in the game folder and in the settings folder both",
      [](const Scene& s) {
          s.players_folder("data");
@@ -468,8 +546,9 @@ TEST_F(LauncherWithoutAWindow, RefusesFoldersAndLinksThatAreNotThePlayersOwn) {
 
 // What the rules let through: a folder above that is another user's but
 // sticky (as /tmp is root's), an XDG folder that is the player's own link,
-// and the player's settings left in the game folder, which move once to the
-// settings folder.
+// the player's settings left in the game folder, which move once to the
+// settings folder, and a log that is the player's link, through that link
+// of the player's to a folder, to the player's own file.
 TEST_F(LauncherWithoutAWindow, LetsThroughWhatIsThePlayersOwn) {
     const OtherUser other;
     const Scene scene(run_.file("scene"), {getuid(), getgid()}, other);
@@ -480,6 +559,9 @@ TEST_F(LauncherWithoutAWindow, LetsThroughWhatIsThePlayersOwn) {
     scene.file("sticky/mine/data/quarvelin/allegro.cfg", "[SOUND]\nmusic_vol = 3\n", scene.player());
     scene.folder("real-config", 0700, scene.player());
     scene.link("config", "real-config", scene.player());
+    scene.folder("real-config/logs", 0700, scene.player());
+    scene.file("real-config/logs/games.txt", "my games\n", scene.player());
+    scene.link("sticky/mine/data/quarvelin/games.txt", "config/logs/games.txt", scene.player());
     const std::string data = scene.path("sticky/mine/data/quarvelin");
     const std::string config = scene.path("config/quarvelin");
 
