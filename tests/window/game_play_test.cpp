@@ -2,13 +2,17 @@
 // Games played through the window: the announcement of level 1, the ways a
 // game ends early, the game log they leave, the close button.
 #include "game_test.h"
+#include "other_user.h"
 #include "sound_watch.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 namespace window_tests {
@@ -247,20 +251,69 @@ INSTANTIATE_TEST_SUITE_P(
                       }, "Is a directory"}),
     [](const ::testing::TestParamInfo<UnwritableLog>& info) { return std::string(info.param.name); });
 
+// The run folder handed to a player of the machine's, made for the test:
+// what the player's own permissions hide from the player root would see.
+class PlayerOfTheFolder {
+public:
+    explicit PlayerOfTheFolder(const harness::RunFolder& run) : run_(run) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(run.path()))
+            hand_over(entry.path().string());
+        hand_over(run.path());
+    }
+    ~PlayerOfTheFolder() { chmod(run_.path().c_str(), 0700); }
+    PlayerOfTheFolder(const PlayerOfTheFolder&) = delete;
+    PlayerOfTheFolder& operator=(const PlayerOfTheFolder&) = delete;
+
+    harness::LaunchOptions launch_options() const {
+        const Owner owner = player_.owner();
+        return {{"setpriv", "--reuid=" + std::to_string(owner.uid), "--regid=" + std::to_string(owner.gid),
+                 "--clear-groups", "--"},
+                {}};
+    }
+
+private:
+    void hand_over(const std::string& path) const {
+        if (lchown(path.c_str(), player_.owner().uid, player_.owner().gid) != 0)
+            throw std::runtime_error("lchown " + path + ": " + std::strerror(errno));
+    }
+
+    const harness::RunFolder& run_;
+    const OtherUser player_;
+};
+
 // A second game in the folder of a running one would mix their records and
 // write stale settings over the first one's: it is refused before it opens
-// a window.  The first game's end, even a killed one, frees the folder.
-TEST_F(GamePlay, ASecondGameInTheSameFolderIsRefusedWhileTheFirstRuns) {
+// a window, also where the player may write in the folder but not read it.
+// The first game's end, even a killed one, frees the folder.
+struct SharedFolder {
+    const char* name;
+    bool played_by_its_owner;  // else by the one running the tests
+    mode_t mode;
+};
+
+class OneGamePerFolder : public GameTest<::testing::TestWithParam<SharedFolder>> {};
+
+TEST_P(OneGamePerFolder, ASecondGameIsRefusedWhileTheFirstRuns) {
     // Between the two games no other client would be left, and the X server
     // would reset, refusing connections for a moment.
     const harness::XClient keeps_the_server_up(x_.display_name());
-    start_at_main_menu();
+    put_good_pack();
+    std::optional<PlayerOfTheFolder> player;
+    harness::LaunchOptions options;
+    if (GetParam().played_by_its_owner) {
+        player.emplace(run_);
+        options = player->launch_options();
+    }
+    chmod(run_.path().c_str(), GetParam().mode);
+    start_at_main_menu(options);
     const auto start_another = [&] {
         harness::SpawnOptions spawn;
         spawn.working_dir = run_.path();
         spawn.env = {{"DISPLAY", x_.display_name()}, {"HOME", run_.home()}};
         spawn.stderr_path = run_.file("second.log");
-        return std::make_unique<harness::ChildProcess>(std::vector<std::string>{kGame, "--scale", "1"}, spawn);
+        std::vector<std::string> command = options.prefix;
+        command.insert(command.end(), {kGame, "--scale", "1"});
+        return std::make_unique<harness::ChildProcess>(command, spawn);
     };
     const std::optional<harness::Ending> refused = start_another()->wait_for(harness::kPatience);
     ASSERT_TRUE(refused) << "the second game did not end";
@@ -272,9 +325,43 @@ TEST_F(GamePlay, ASecondGameInTheSameFolderIsRefusedWhileTheFirstRuns) {
     game().send_signal(SIGKILL);
     EXPECT_THROW(game().wait_for_exit(), std::runtime_error);  // it died of the signal
     game_.reset();
-    start_at_main_menu();  // the folder is free again
+    start_at_main_menu(options);  // the folder is free again
     EXPECT_EQ(quit_from_main_menu(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(, OneGamePerFolder,
+                         ::testing::Values(SharedFolder{"ReadableFolder", false, 0700},
+                                           SharedFolder{"FolderThatCannotBeRead", true, 0300}),
+                         [](const ::testing::TestParamInfo<SharedFolder>& info) { return std::string(info.param.name); });
+
+// A log the player may write but not read: the game cannot see whether it
+// ends in the middle of a line, so a record starts on a line of its own,
+// at the cost of an empty line where the log did end whole.
+struct LogEnd {
+    const char* name;
+    std::string earlier;
+};
+
+class LogThatCannotBeRead : public GameTest<::testing::TestWithParam<LogEnd>> {};
+
+TEST_P(LogThatCannotBeRead, NeverGetsARecordGluedOntoALine) {
+    put_good_pack();
+    run_.write(kLogName, GetParam().earlier);
+    const PlayerOfTheFolder player(run_);
+    chmod(run_.file(kLogName).c_str(), 0200);
+    start_at_main_menu(player.launch_options());
+    start_level_1();
+    wait_for_time_counter();
+    give_up_level();
+    EXPECT_EQ(quit_from_main_menu(), 0);
+    EXPECT_EQ(run_.read(kLogName),
+              GetParam().earlier + "\nLevel 1\nPoints at end: 0\nGame aborted!\nEnd of game!\n\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(, LogThatCannotBeRead,
+                         ::testing::Values(LogEnd{"CutShort", "Level 1\nPoin"},
+                                           LogEnd{"EndingWhole", "Level 1\nPoints at end: 12\nEnd of game!\n\n"}),
+                         [](const ::testing::TestParamInfo<LogEnd>& info) { return std::string(info.param.name); });
 
 // A working folder the game cannot write to.  Root writes anywhere, so when
 // the tests run as root the game runs as nobody.

@@ -5,6 +5,7 @@
 // both private to the player, and refuses folders and links that are not
 // the player's own, which a test prepares as another user of the machine.
 #include "game_test.h"
+#include "other_user.h"
 #include "sound_watch.h"
 #include "unusable_display.h"
 
@@ -220,45 +221,6 @@ TEST_F(LauncherWithoutAWindow, UsesAbsoluteXdgFoldersAndIgnoresRelativeOnes) {
 
 // ---------------------------------------------------------------------------
 // Folders that are not the player's own.
-
-struct Owner {
-    uid_t uid;
-    gid_t gid;
-};
-
-// A user of the machine other than the player, with a group of its own:
-// made for a test and removed after it.  The tests run as root, which may
-// make it and give it files.
-class OtherUser {
-public:
-    OtherUser() : name_("quarvelin-other-" + std::to_string(getpid())) {
-        if (getpwnam(name_.c_str())) remove();  // left by a test run that was killed
-        harness::run_to_completion({"/usr/sbin/useradd", "--system", "--no-create-home", "--user-group", "--shell",
-                                    "/usr/sbin/nologin", name_},
-                                   {});
-        const passwd* entry = getpwnam(name_.c_str());
-        if (!entry) throw std::runtime_error("useradd made no user " + name_);
-        owner_ = {entry->pw_uid, entry->pw_gid};
-    }
-    ~OtherUser() {
-        try {
-            remove();
-        } catch (const std::exception& error) {
-            ADD_FAILURE() << error.what();
-        }
-    }
-    OtherUser(const OtherUser&) = delete;
-    OtherUser& operator=(const OtherUser&) = delete;
-
-    const std::string& name() const { return name_; }
-    Owner owner() const { return owner_; }
-
-private:
-    void remove() const { harness::run_to_completion({"/usr/sbin/userdel", name_}, {}); }
-
-    std::string name_;
-    Owner owner_{};
-};
 
 // A folder of the test's own in which a case lays out folders, files and
 // links, each with the owner and mode the case gives.  Every case finds
