@@ -202,6 +202,15 @@ TEST_F(LauncherWithoutAWindow, ChecksTheGamesOptionsBeforeLookingForTheDisplay) 
     EXPECT_FALSE(fs::exists(run_.home() + "/.local")) << "folders made without a display";
 }
 
+// A wrong word is shown safe to print: what would clear the terminal or
+// reorder its line is escaped.
+TEST_F(LauncherWithoutAWindow, QuotesAWrongWordSafeToPrint) {
+    const CommandRun run = run_command({"--\x1b[2J\xe2\x80\xae"}, {});
+    EXPECT_EQ(run.ending.describe(), "exit code 2") << run.err;
+    EXPECT_NE(run.err.find("quarvelin: unknown option '--\\x1B[2J\\u202E'\n"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
+}
+
 // An absolute XDG folder is used; a relative one is ignored for the
 // default, as the XDG rules say.  Nobody listens on the display named, so
 // the game ends at once, after the launcher has made its folders.
