@@ -5,7 +5,9 @@
 # private X servers (Xvfb), and one whole run of the game under valgrind.
 # Then builds a second tree, build-asan/, with AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs there the unit, display and fuzz tests
-# and one whole run of the game.  Arguments go to both ctest runs.
+# and one whole run of the game, and a third, build-tsan/, with
+# ThreadSanitizer, where the window tests of the picture layer, the signals
+# and the lost display run.  Arguments go to every ctest run.
 set -uo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -27,9 +29,13 @@ build_and_test() {
 
 build_and_test "normal build" build "" "$@"
 build_and_test "sanitizer build" build-asan --sanitize -L 'unit|display|fuzz|whole' "$@"
+# The crash signals' tests stay out: ThreadSanitizer's report is their
+# default action there.
+thread_tests='AutomaticScale|SavedScale|Enlarged|Fullscreen|PlainWindow|WindowManager|TwoMonitors|SessionEnd'
+build_and_test "thread sanitizer build" build-tsan --sanitize-threads -L window -R "$thread_tests" "$@"
 
 if [ "${#failed[@]}" -eq 0 ]; then
-    echo "All tests passed (build/ and build-asan/)."
+    echo "All tests passed (build/, build-asan/ and build-tsan/)."
 else
     echo "Some tests FAILED (see above): ${failed[*]}" >&2
     exit 1

@@ -13,11 +13,15 @@
 #   setup.sh --sanitize  in build-asan/ instead, with AddressSanitizer and
 #                        UndefinedBehaviorSanitizer, what the tests run there
 #                        need (the target sanitizer_tests)
+#   setup.sh --sanitize-threads
+#                        in build-tsan/ instead, with ThreadSanitizer, what
+#                        the tests run there need (thread_sanitizer_tests)
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir="$root/build"
 sanitize=OFF
+sanitize_threads=OFF
 package_lists=("$root/tools/debian-packages.txt" "$root/tools/debian-test-packages.txt")
 targets=()
 case "${1:-}" in
@@ -30,9 +34,14 @@ case "${1:-}" in
     sanitize=ON
     targets=(--target sanitizer_tests)
     ;;
+--sanitize-threads)
+    build_dir="$root/build-tsan"
+    sanitize_threads=ON
+    targets=(--target thread_sanitizer_tests)
+    ;;
 "") ;;
 *)
-    echo "usage: $0 [--game | --sanitize]" >&2
+    echo "usage: $0 [--game | --sanitize | --sanitize-threads]" >&2
     exit 2
     ;;
 esac
@@ -80,7 +89,8 @@ configure() {
         tests=OFF
     fi
     cmake -S "$root" -B "$build_dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DQUARVELIN_SANITIZE="$sanitize" -DQUARVELIN_TESTS="$tests" >/dev/null
+        -DQUARVELIN_SANITIZE="$sanitize" -DQUARVELIN_SANITIZE_THREADS="$sanitize_threads" \
+        -DQUARVELIN_TESTS="$tests" >/dev/null
 }
 
 # Ninja for a new tree: it finds a tree up to date in a tenth of a second,
