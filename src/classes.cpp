@@ -14,6 +14,7 @@
 
 #include "assets.h"
 #include "menus.h"
+#include "myprocs.h"
 
 #include <cerrno>
 #include <climits>
@@ -752,7 +753,7 @@ bool play_level(int level, int stones_left, int time_left, int stone_collection,
     cell::empty(field);
     level_play p = {level, stones_left, stone_collection, bsp_ring, nullptr,
                     NORMAL_DROP_SPEED, game_on};
-    show_mouse(nullptr);  // a level is played with the keys alone, and the board drawn straight to the screen
+    show_pointer_on(nullptr);  // a level is played with the keys alone, and the board drawn straight to the screen
     blit(asset::bitmap(asset::PLAY_SCREEN), screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
     forget_counters();  // the repaint has just wiped them
     p.f = cell::start(field, stone_collection);
@@ -873,6 +874,14 @@ std::vector<settings_file::entry> settings_entries(const globals& s) {
             {"CONTROLS", "right_key", std::to_string(s.right_key)},
             {"CONTROLS", "rotate_key", std::to_string(s.rotate_key)},
             {"CONTROLS", "down_key", std::to_string(s.down_key)}};
+}
+
+void remember_loaded_settings(const globals& loaded) {
+    keep_settings("game", settings_entries(loaded), kept_as::loaded);
+}
+
+void remember_confirmed_settings(const globals& confirmed) {
+    keep_settings("game", settings_entries(confirmed), kept_as::confirmed);
 }
 
 // ---------------------------------------------------------------------------

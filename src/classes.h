@@ -164,6 +164,10 @@ globals load_settings();
 // The six settings as the entries of the settings file that
 // load_settings reads.
 std::vector<settings_file::entry> settings_entries(const globals& settings);
+// Hands the six settings to the settings file to save (keep_settings): as
+// loaded at start, or as the player confirmed them with Ok.
+void remember_loaded_settings(const globals& loaded);
+void remember_confirmed_settings(const globals& confirmed);
 
 // One level, from its announcement to its result box; true only when the
 // player collected all its stones.

@@ -23,7 +23,7 @@ struct choice {
 
 // The [display] section of the active settings file; a bad value gets
 // its default with a note on the error output.  From then on the settings
-// file is told the mode to save (remember_display_mode): the file's own
+// file is handed the mode to save (remember_display_mode): the file's own
 // scale choice (not one made on the command line for a single run) and
 // the mode the game is in, whenever it changes.
 choice saved_choice();
@@ -49,5 +49,9 @@ bool is_fullscreen();
 void give_back_window();
 
 }  // namespace display
+
+// Hands the display's entries for `shown` to the settings file, to be
+// saved with the player's settings (keep_settings).
+void remember_display_mode(const display::choice& shown);
 
 #endif

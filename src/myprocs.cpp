@@ -6,7 +6,6 @@
 #include "assets.h"
 #include "button_hold.h"
 
-#include <allegro/internal/aintern.h>  // _mouse_screen: where the pointer is shown, if anywhere
 
 #include <cstdio>
 
@@ -180,15 +179,28 @@ taps_held::~taps_held() {
 
 namespace {
 
+// Where the game last showed the pointer.  Allegro's own dialogs (alert)
+// put back what they found, so this is where it is shown.
+BITMAP* pointer_bitmap = nullptr;
+
+}  // namespace
+
+void show_pointer_on(BITMAP* where) {
+    pointer_bitmap = where;
+    show_mouse(where);
+}
+
+namespace {
+
 // Shows the pointer while it lives, then leaves it as it found it.  Every
 // dialog and box shows the pointer; what runs between them (a level) has
 // none, so that the background Allegro's pointer saved on one screen is
 // never put back on another.
 class pointer_shown {
 public:
-    pointer_shown() : before_(_mouse_screen) { show_mouse(screen); }
+    pointer_shown() : before_(pointer_bitmap) { show_pointer_on(screen); }
     ~pointer_shown() {
-        if (before_ != screen) show_mouse(before_);
+        if (before_ != screen) show_pointer_on(before_);
     }
     pointer_shown(const pointer_shown&) = delete;
     pointer_shown& operator=(const pointer_shown&) = delete;

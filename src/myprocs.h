@@ -60,6 +60,10 @@ void show_button(DIALOG& entry, const myicon& button);
 // level, on the screen before) are not its own.
 int run_dialog(DIALOG* dialog, int focus_obj);
 int run_popup_dialog(DIALOG* dialog, int focus_obj);
+// Shows Allegro's pointer on `where` (null: nowhere) and remembers it, so
+// that a dialog puts back what it found.  The game shows and hides the
+// pointer only through this.
+void show_pointer_on(BITMAP* where);
 
 // While one lives, the dialogs read the mouse buttons through a button_hold
 // (button_hold.h), so that a press and a release that reach the game

@@ -2,15 +2,13 @@
 // The settings file: its text, read and written whole (see settings_file.h).
 #include "settings_file.h"
 
-#include "classes.h"
-#include "display.h"
-
 #include <allegro.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -362,15 +360,34 @@ namespace {
 // What store_all_settings writes, and where.  One lock keeps the values and
 // the writes together: a writer saves the values as they are when its turn
 // comes, and a later writer always saves values at least as new.
+struct kept_part {
+    std::string name;
+    kept_as how;
+    std::vector<settings_file::entry> entries;
+};
+
 struct remembered_settings {
     std::string path;
     bool unreadable_at_start = false;
-    std::vector<settings_file::entry> game;  // empty until known
-    std::vector<settings_file::entry> display;
+    std::vector<kept_part> parts;  // in the order first handed over
 };
 
 std::mutex settings_lock;
 remembered_settings remembered;
+
+bool is_players(const kept_part& part) { return part.how != kept_as::shown; }
+
+// The entries to save: the player's settings first, so that a file made
+// new reads them before the state the game shows; none while no player's
+// settings are known.
+std::vector<settings_file::entry> entries_to_save() {
+    std::vector<settings_file::entry> entries;
+    for (const bool players : {true, false})
+        for (const kept_part& part : remembered.parts)
+            if (is_players(part) == players) entries.insert(entries.end(), part.entries.begin(), part.entries.end());
+    const bool any_players = std::any_of(remembered.parts.begin(), remembered.parts.end(), is_players);
+    return any_players ? entries : std::vector<settings_file::entry>{};
+}
 
 }  // namespace
 
@@ -387,32 +404,26 @@ void open_settings_file(const char* path) {
     const std::lock_guard<std::mutex> hold(settings_lock);
     remembered.path = path;
     remembered.unreadable_at_start = unreadable;
-    remembered.game.clear();  // the values of the file read before, if any
+    // The player's values of a file read before, if any, are not this one's.
+    auto& parts = remembered.parts;
+    parts.erase(std::remove_if(parts.begin(), parts.end(), is_players), parts.end());
 }
 
-void remember_loaded_settings(const globals& loaded) {
-    const std::vector<settings_file::entry> entries = settings_entries(loaded);
+void keep_settings(const std::string& part, std::vector<settings_file::entry> entries, kept_as how) {
     const std::lock_guard<std::mutex> hold(settings_lock);
-    if (!remembered.unreadable_at_start) remembered.game = entries;
-}
-
-void remember_confirmed_settings(const globals& confirmed) {
-    const std::vector<settings_file::entry> entries = settings_entries(confirmed);
-    const std::lock_guard<std::mutex> hold(settings_lock);
-    remembered.game = entries;
-}
-
-void remember_display_mode(const display::choice& shown) {
-    const std::vector<settings_file::entry> entries = display::choice_entries(shown);
-    const std::lock_guard<std::mutex> hold(settings_lock);
-    remembered.display = entries;
+    if (how == kept_as::loaded && remembered.unreadable_at_start) return;
+    auto& parts = remembered.parts;
+    const auto kept = std::find_if(parts.begin(), parts.end(), [&](const kept_part& p) { return p.name == part; });
+    if (kept == parts.end())
+        parts.push_back({part, how, std::move(entries)});
+    else
+        *kept = {part, how, std::move(entries)};
 }
 
 void store_all_settings() {
     const std::lock_guard<std::mutex> hold(settings_lock);
-    if (remembered.path.empty() || remembered.game.empty()) return;
-    std::vector<settings_file::entry> entries = remembered.game;
-    entries.insert(entries.end(), remembered.display.begin(), remembered.display.end());
+    const std::vector<settings_file::entry> entries = entries_to_save();
+    if (remembered.path.empty() || entries.empty()) return;
     settings_file::write(remembered.path, entries);
 }
 

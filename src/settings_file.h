@@ -13,11 +13,6 @@
 #include <string>
 #include <vector>
 
-struct globals;
-namespace display {
-struct choice;
-}
-
 namespace settings_file {
 
 // One "key = value" line of a "[section]".
@@ -70,15 +65,20 @@ void ignore_file_size_signal();
 // written over; one line on the error output says so.
 void open_settings_file(const char* path);
 
-// What store_all_settings writes: the game's settings as loaded at start
-// (not remembered when the file could not be read: they are only the
-// defaults) or as last confirmed with Ok, and the display's choice.
-void remember_loaded_settings(const globals& loaded);
-void remember_confirmed_settings(const globals& confirmed);
-void remember_display_mode(const display::choice& shown);
+// What store_all_settings writes.  Each part of the game hands over the
+// entries it keeps in the file, under the part's own name, whenever they
+// change; a part handing over again replaces what it handed before.
+enum class kept_as {
+    loaded,     // as read at start: not kept when the file could not be
+                // read, since they are only the defaults then
+    confirmed,  // chosen by the player (Ok)
+    shown,      // the state the game shows (the display's mode): saved
+                // with the player's settings, never alone
+};
+void keep_settings(const std::string& part, std::vector<settings_file::entry> entries, kept_as how);
 
-// Writes the remembered settings into the settings file, if the game's
-// settings are known yet (settings_file::write).  Safe on any thread: it
+// Writes the entries handed over into the settings file (settings_file::write),
+// the player's settings first, once some are known.  Safe on any thread: it
 // never calls Allegro or X, reads only the remembered values, and writers
 // take turns.
 void store_all_settings();
