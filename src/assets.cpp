@@ -3,8 +3,6 @@
 // checks of a loaded pack against that table.
 #include "assets.h"
 
-#include "classes.h"
-
 #include <allegro.h>
 
 #include <cstdarg>

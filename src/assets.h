@@ -79,4 +79,8 @@ MIDI* midi(Index index);
 
 }  // namespace asset
 
+// The asset pack as loaded at start (main2.cpp), read through the typed
+// views above.
+extern DATAFILE* mydata;
+
 #endif

@@ -192,7 +192,6 @@ void do_extras();
 enum game_status { game_on, game_complete, timeout, full_field, total_breakdown, escape };
 
 extern globals g;
-extern DATAFILE* mydata;
 extern cell* field;
 extern BITMAP* buffer;
 extern std::atomic<int> tcount;

@@ -9,6 +9,7 @@
 
 #include "window_icon.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <thread>
@@ -333,7 +334,16 @@ struct PlainCase {
     const char* name;
     Screen screen;
     const char* reason;
+    const char* hidden_name = nullptr;  // one of Allegro's names the game cannot find
 };
+
+harness::LaunchOptions hiding(const char* name) {
+    harness::LaunchOptions options = with_arguments({});
+    if (name) options.env = {{"LD_PRELOAD", HIDDEN_NAME}, {"QUARVELIN_HIDDEN_NAME", name}};
+    return options;
+}
+
+std::size_t count_lines(const std::string& text) { return std::size_t(std::count(text.begin(), text.end(), '\n')); }
 
 class PlainWindow : public ScaledGame<::testing::TestWithParam<PlainCase>> {
 protected:
@@ -341,21 +351,28 @@ protected:
 };
 
 TEST_P(PlainWindow, OpensAt640x480AndSaysWhy) {
-    start(with_arguments({}));
+    start(hiding(GetParam().hidden_name));
     game().wait_until_drawn();
     EXPECT_EQ(game().size().width, 640);
     EXPECT_EQ(game().size().height, 480);
     EXPECT_EQ(quit_with_close_button(), 0);
-    EXPECT_NE(game().error_output().find(std::string("the picture stays at 640x480: ") + GetParam().reason),
+    const std::string said = game().error_output();
+    EXPECT_NE(said.find(std::string("quarvelin: the picture stays at 640x480: ") + GetParam().reason),
               std::string::npos)
-        << game().error_output();
+        << said;
+    EXPECT_EQ(count_lines(said), 1u) << said;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Displays, PlainWindow,
     ::testing::Values(PlainCase{"SixteenBitColour", {1920, 1080, 16, {}}, "the display is not 32-bit TrueColor"},
                       PlainCase{"NoSharedMemory", {1920, 1080, 24, {"-extension", "MIT-SHM"}},
-                                "the display offers no shared memory"}),
+                                "the display offers no shared memory"},
+                      // Another build of the library: the game still starts.
+                      PlainCase{"LibraryWithoutItsWindowRecord", {1920, 1080, 24, {}},
+                                "the Allegro library has no _xwin,", "_xwin"},
+                      PlainCase{"LibraryWithoutItsInputHook", {1920, 1080, 24, {}},
+                                "the Allegro library has no _xwin_input_handler,", "_xwin_input_handler"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
