@@ -172,6 +172,38 @@ INSTANTIATE_TEST_SUITE_P(
     row_name<AnswerCase>);
 
 // ---------------------------------------------------------------------------
+// --check-options: the quarvelin command asks whether a line starts the
+// game; the rest of the line is read as without it.
+
+struct CheckCase {
+    const char* name;
+    Words words;
+    bool only_check;
+    Action what;
+};
+
+class Checked : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(Checked, ReadsTheRestOfTheLineAsWithoutIt) {
+    const CheckCase& k = GetParam();
+    const command_line line = read(k.words);
+    EXPECT_EQ(line.only_check, k.only_check);
+    EXPECT_EQ(line.what, k.what) << line.complaint;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, Checked,
+    ::testing::Values(
+        CheckCase{"NotAsked", {"--scale", "2"}, false, Action::play},
+        CheckCase{"LineThatStarts", {"--check-options", "--scale", "2", "--window"}, true, Action::play},
+        CheckCase{"LineWithANotedScale", {"--check-options", "--scale=9"}, true, Action::play},
+        CheckCase{"LineWithAMistake", {"--check-options", "--big"}, true, Action::refuse},
+        CheckCase{"LineAskingForHelp", {"--check-options", "--help"}, true, Action::show_help},
+        CheckCase{"AskedAfterTheVersion", {"--version", "--check-options"}, true, Action::show_version},
+        CheckCase{"TakenAsTheValueOfScale", {"--scale", "--check-options"}, false, Action::refuse}),
+    row_name<CheckCase>);
+
+// ---------------------------------------------------------------------------
 // The texts shown.
 
 // ---------------------------------------------------------------------------
