@@ -3,6 +3,7 @@
 // and answered before Allegro starts, and without a display.
 #include "options.h"
 
+#include "package_version.h"
 #include "picture_fit.h"
 
 #include <algorithm>
@@ -205,4 +206,4 @@ std::string help_text() {
            "$XDG_CONFIG_HOME when they are set).\n";
 }
 
-std::string version_text() { return std::string("quarvelin ") + QUARVELIN_VERSION; }
+std::string version_text() { return std::string("quarvelin ") + QUARVELIN_PACKAGE_VERSION; }

@@ -48,7 +48,7 @@ const char* usage_line();
 // The usage line, what each option does and the keys that switch between
 // the window and the whole screen; ends with a newline.
 std::string help_text();
-// "quarvelin " and the version; no newline.
+// "quarvelin " and the package's version (e.g. 0.5+git149.807898f); no newline.
 std::string version_text();
 
 #endif

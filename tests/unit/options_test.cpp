@@ -2,6 +2,7 @@
 // The game's command line: what it accepts, what it only notes, what it
 // refuses, and --help and --version over everything else.
 #include "options.h"
+#include "package_version.h"
 
 #include <gtest/gtest.h>
 
@@ -249,9 +250,9 @@ TEST(Help, StartsWithTheUsageAndNamesEveryOptionAndTheFullscreenKeys) {
     EXPECT_EQ(help.back(), '\n');
 }
 
-// The project's version, as the build gives it to this test.
-TEST(Version, IsTheProgramsNameAndTheProjectsVersion) {
-    EXPECT_EQ(version_text(), "quarvelin " QUARVELIN_PROJECT_VERSION);
+// The package's version, which the build works out from git.
+TEST(Version, IsTheProgramsNameAndThePackagesVersion) {
+    EXPECT_EQ(version_text(), "quarvelin " QUARVELIN_PACKAGE_VERSION);
 }
 
 }  // namespace

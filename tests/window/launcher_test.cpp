@@ -10,6 +10,7 @@
 #include "unusable_display.h"
 
 #include "harness/child_process.h"
+#include "package_version.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -169,7 +170,7 @@ protected:
 TEST_F(LauncherWithoutAWindow, AnswersHelpAndVersionWithoutADisplay) {
     const CommandRun version = run_command({"--version"}, {});
     EXPECT_EQ(version.ending.describe(), "exit code 0");
-    EXPECT_EQ(version.out, "quarvelin 0.5\n");
+    EXPECT_EQ(version.out, "quarvelin " QUARVELIN_PACKAGE_VERSION "\n");
     const CommandRun help = run_command({"--help"}, {});
     EXPECT_EQ(help.ending.describe(), "exit code 0");
     EXPECT_NE(help.out.find("Usage: quarvelin"), std::string::npos) << help.out;
