@@ -340,8 +340,10 @@ int refuse_folder(const folder_lock& lock) {
 }
 
 // Help, the version or a refused command line, answered before anything
-// starts (no display needed); -1 when the game is to be played.
+// starts (no display needed); -1 when the game is to be played.  A line
+// only to be checked is answered by the exit status alone.
 int answer_without_playing(const command_line& asked) {
+    if (asked.only_check) return asked.what == command_line::action::play ? 0 : 1;
     switch (asked.what) {
     case command_line::action::show_help:
         std::fputs(help_text().c_str(), stdout);

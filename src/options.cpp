@@ -3,6 +3,7 @@
 // and answered before Allegro starts, and without a display.
 #include "options.h"
 
+#include "package_version.h"
 #include "picture_fit.h"
 
 #include <algorithm>
@@ -135,6 +136,8 @@ int take_word(reading& r, int at, int argc, const char* const* argv) {
         r.help = true;
     else if (word == "--version")
         r.version = true;
+    else if (word == "--check-options")
+        r.line.only_check = true;
     else if (word == "--fullscreen")
         r.line.start_mode = mode::fullscreen;
     else if (word == "--window")
@@ -195,7 +198,12 @@ std::string help_text() {
            "  --version     show the version and exit\n"
            "\n"
            "Without these the game starts as its settings say.\n"
-           "F11 or Alt+Enter switches between the window and the whole screen.\n";
+           "F11 or Alt+Enter switches between the window and the whole screen.\n"
+           "\n"
+           "The game keeps its log (games.txt) and its settings (allegro.cfg) in the\n"
+           "folder it runs in.  The quarvelin command runs it in ~/.local/share/quarvelin\n"
+           "and keeps the settings in ~/.config/quarvelin (or under $XDG_DATA_HOME and\n"
+           "$XDG_CONFIG_HOME when they are set).\n";
 }
 
-std::string version_text() { return std::string("quarvelin ") + QUARVELIN_VERSION; }
+std::string version_text() { return std::string("quarvelin ") + QUARVELIN_PACKAGE_VERSION; }

@@ -23,6 +23,12 @@ struct command_line {
     std::string complaint;
     // For play: whole lines for the error output that do not stop the game.
     std::vector<std::string> notes;
+    // --check-options: the line is only checked, for the quarvelin command
+    // to learn before it sets up the player's folders whether the game
+    // would start.  Nothing is shown; the exit status says it (0: it would
+    // start, 1: the line would be answered without starting).  The rest of
+    // the line is read as without it.
+    bool only_check = false;
 };
 
 // `word` in single quotes, safe to print on a terminal: controls, marks that
@@ -32,7 +38,8 @@ std::string quoted(const std::string& word);
 
 // Reads argv[1] to argv[argc - 1].  --help (or -h) and --version win over
 // everything else given, --help first; otherwise the first mistake refuses
-// the whole line.  The last --scale and the last of --fullscreen and
+// the whole line.  --check-options anywhere (but as the value of --scale)
+// sets only_check and changes nothing else.  The last --scale and the last of --fullscreen and
 // --window count.
 command_line read_command_line(int argc, const char* const* argv);
 
@@ -41,7 +48,7 @@ const char* usage_line();
 // The usage line, what each option does and the keys that switch between
 // the window and the whole screen; ends with a newline.
 std::string help_text();
-// "quarvelin " and the version; no newline.
+// "quarvelin " and the package's version (e.g. 0.5+git149.807898f); no newline.
 std::string version_text();
 
 #endif

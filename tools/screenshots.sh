@@ -63,10 +63,10 @@ top=0
 in_window() { echo "$((left + $1 * factor + factor / 2)) $((top + $2 * factor + factor / 2))"; }
 
 key() { xdotool key --window "$window" "$1" 2>/dev/null; sleep "${2:-1}"; }
-# The pointer in the corner, where its arrow is cut off by the window's
-# edges and stays out of the pictures.
+# The pointer on the picture's last pixel, where the window's edges cut off
+# all of its arrow but the tip.
 # shellcheck disable=SC2046 # in_window gives two words on purpose
-park() { xdotool mousemove --window "$window" $(in_window 630 470) 2>/dev/null; sleep "${1:-1}"; }
+park() { xdotool mousemove --window "$window" $(in_window 639 479) 2>/dev/null; sleep "${1:-1}"; }
 # A click, then the pointer parked.
 # shellcheck disable=SC2046
 click() {
@@ -75,6 +75,8 @@ click() {
 }
 # $2: the part of the screen, WIDTHxHEIGHT (the window's at the corner).
 shoot() { /usr/bin/import -window root -crop "${2:-640x480}+0+0" "$out_dir/$1.png"; }
+# The game's window alone, wherever it was put.
+shoot_window() { /usr/bin/import -window "$window" "$out_dir/$1.png"; }
 
 mkdir -p "$out_dir"
 start_x_server 640x480
@@ -108,14 +110,15 @@ key Escape 1.5
 key Return 1
 key Escape 2 || true  # the game quits, and its window may go before xdotool is done
 
-# A desktop of 1920x1080: the game chooses a window twice the size.
+# A desktop of 1920x1080: the game chooses a window twice the size, and
+# opens it in the middle of the screen.
 start_x_server 1920x1080
 start_game
 factor=2
 sleep 8
 key space 1.5
 park 0.5
-shoot window-2x 1280x960
+shoot_window window-2x
 key F11 1.5           # the whole screen: the picture twice the size, centred
 left=320
 top=60

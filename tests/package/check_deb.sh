@@ -3,6 +3,11 @@
 # Checks of the Debian package the build writes, one per CTest test:
 #
 #   check_deb.sh files     DEB EXPECTED   the file list, modes and links
+#   check_deb.sh version   DEB RELEASE SOURCE
+#                                         the package, its changelog, the
+#                                         program and the command all have
+#                                         the version git gives the clone
+#                                         SOURCE (RELEASE alone without one)
 #   check_deb.sh control   DEB            the control fields
 #   check_deb.sh lintian   DEB            no error or warning tag
 #   check_deb.sh desktop   DEB            the menu entry validates, silently
@@ -15,9 +20,12 @@ fail() {
     exit 1
 }
 
-[ "$#" -ge 2 ] || fail "usage: $0 CHECK DEB [EXPECTED]"
-check=$1 deb=$2
-[ -r "$deb" ] || fail "no package $deb"
+[ "$#" -ge 2 ] || fail "usage: $0 CHECK DEB [EXPECTED | RELEASE SOURCE]"
+check=$1
+# DEB may be a pattern: it must name exactly one package.
+mapfile -t debs < <(compgen -G "$2" || true)
+[ "${#debs[@]}" -eq 1 ] || fail "want one package $2, found ${#debs[@]}: ${debs[*]}"
+deb=${debs[0]}
 
 # The package unpacked in a scratch folder, for the checks of its files.
 unpacked() {
@@ -42,6 +50,23 @@ files)
         fail "the package's files differ from $expected (- expected, + packaged)"
     fi
     ;;
+version)
+    release=$3 source=$4
+    expected=$release
+    if [ "$(git -C "$source" rev-parse --show-toplevel 2>/dev/null)" = "$(cd "$source" && pwd -P)" ]; then
+        expected=$release+git$(git -C "$source" rev-list --count HEAD).$(git -C "$source" rev-parse --short HEAD)
+    fi
+    echo "git gives $expected"
+    same() {
+        [ "$2" = "$expected" ] || fail "$1 says '$2', not '$expected'"
+    }
+    same "the control field Version" "$(dpkg-deb -f "$deb" Version)"
+    unpacked
+    same "the changelog's latest entry" \
+        "$(zcat "$work/usr/share/doc/quarvelin/changelog.gz" | sed -n '1s/^quarvelin (\([^)]*\)).*/\1/p')"
+    same "the program's --version" "$(env -u DISPLAY "$work/usr/lib/games/quarvelin/quarvelin" --version | sed 's/^quarvelin //')"
+    same "the command's --version" "$(env -u DISPLAY "$work/usr/games/quarvelin" --version | sed 's/^quarvelin //')"
+    ;;
 control)
     fields=$(dpkg-deb -f "$deb")
     echo "$fields"
@@ -49,7 +74,7 @@ control)
         grep -Eq "$1" <<<"$fields" || fail "no control line matching /$1/"
     }
     want '^Package: quarvelin$'
-    want '^Version: 0\.5$'
+    want '^Version: [0-9]'
     want '^Section: games$'
     want '^Priority: optional$'
     want '^Depends: .*liballegro4\.4'

@@ -2,6 +2,7 @@
 // The game's command line: what it accepts, what it only notes, what it
 // refuses, and --help and --version over everything else.
 #include "options.h"
+#include "package_version.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +173,38 @@ INSTANTIATE_TEST_SUITE_P(
     row_name<AnswerCase>);
 
 // ---------------------------------------------------------------------------
+// --check-options: the quarvelin command asks whether a line starts the
+// game; the rest of the line is read as without it.
+
+struct CheckCase {
+    const char* name;
+    Words words;
+    bool only_check;
+    Action what;
+};
+
+class Checked : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(Checked, ReadsTheRestOfTheLineAsWithoutIt) {
+    const CheckCase& k = GetParam();
+    const command_line line = read(k.words);
+    EXPECT_EQ(line.only_check, k.only_check);
+    EXPECT_EQ(line.what, k.what) << line.complaint;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, Checked,
+    ::testing::Values(
+        CheckCase{"NotAsked", {"--scale", "2"}, false, Action::play},
+        CheckCase{"LineThatStarts", {"--check-options", "--scale", "2", "--window"}, true, Action::play},
+        CheckCase{"LineWithANotedScale", {"--check-options", "--scale=9"}, true, Action::play},
+        CheckCase{"LineWithAMistake", {"--check-options", "--big"}, true, Action::refuse},
+        CheckCase{"LineAskingForHelp", {"--check-options", "--help"}, true, Action::show_help},
+        CheckCase{"AskedAfterTheVersion", {"--version", "--check-options"}, true, Action::show_version},
+        CheckCase{"TakenAsTheValueOfScale", {"--scale", "--check-options"}, false, Action::refuse}),
+    row_name<CheckCase>);
+
+// ---------------------------------------------------------------------------
 // The texts shown.
 
 // ---------------------------------------------------------------------------
@@ -217,9 +250,9 @@ TEST(Help, StartsWithTheUsageAndNamesEveryOptionAndTheFullscreenKeys) {
     EXPECT_EQ(help.back(), '\n');
 }
 
-// The project's version, as the build gives it to this test.
-TEST(Version, IsTheProgramsNameAndTheProjectsVersion) {
-    EXPECT_EQ(version_text(), "quarvelin " QUARVELIN_PROJECT_VERSION);
+// The package's version, which the build works out from git.
+TEST(Version, IsTheProgramsNameAndThePackagesVersion) {
+    EXPECT_EQ(version_text(), "quarvelin " QUARVELIN_PACKAGE_VERSION);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "unusable_display.h"
 
 #include "harness/child_process.h"
+#include "package_version.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -148,7 +149,8 @@ struct CommandRun {
 class LauncherWithoutAWindow : public Launcher {
 protected:
     CommandRun run_command(const std::vector<std::string>& arguments,
-                           const std::vector<std::pair<std::string, std::string>>& env) {
+                           const std::vector<std::pair<std::string, std::string>>& env,
+                           const std::string& started = installed("games/quarvelin")) {
         harness::SpawnOptions spawn;
         spawn.working_dir = run_.path();
         spawn.env = {{"HOME", run_.home()}};
@@ -156,7 +158,7 @@ protected:
         spawn.stderr_path = run_.file("err.log");
         std::vector<std::string> argv = {"env", "-u", "DISPLAY", "-u", "XDG_DATA_HOME", "-u", "XDG_CONFIG_HOME"};
         for (const auto& [name, value] : env) argv.push_back(name + "=" + value);
-        argv.push_back(installed("games/quarvelin"));
+        argv.push_back(started);
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         harness::ChildProcess command(argv, spawn);
         const auto ending = command.wait_for(harness::kPatience);
@@ -168,11 +170,25 @@ protected:
 TEST_F(LauncherWithoutAWindow, AnswersHelpAndVersionWithoutADisplay) {
     const CommandRun version = run_command({"--version"}, {});
     EXPECT_EQ(version.ending.describe(), "exit code 0");
-    EXPECT_EQ(version.out, "quarvelin 0.5\n");
+    EXPECT_EQ(version.out, "quarvelin " QUARVELIN_PACKAGE_VERSION "\n");
     const CommandRun help = run_command({"--help"}, {});
     EXPECT_EQ(help.ending.describe(), "exit code 0");
     EXPECT_NE(help.out.find("Usage: quarvelin"), std::string::npos) << help.out;
     EXPECT_FALSE(fs::exists(run_.home() + "/.local")) << "--help made folders";
+}
+
+// The options are the program's: the command shows the program's own help,
+// version and complaints, word for word, and keeps no text of its own.
+TEST_F(LauncherWithoutAWindow, AnswersInTheProgramsOwnWords) {
+    const std::string program = installed("lib/games/quarvelin/quarvelin");
+    for (const Lines& asked : {Lines{"--help"}, Lines{"-h", "--scale", "x"}, Lines{"--version"},
+                               Lines{"--window", "--windowed"}}) {
+        const CommandRun from_command = run_command(asked, {});
+        const CommandRun from_program = run_command(asked, {}, program);
+        EXPECT_EQ(from_command.out, from_program.out) << asked[0];
+        EXPECT_EQ(from_command.err, from_program.err) << asked[0];
+        EXPECT_EQ(from_command.ending.describe(), from_program.ending.describe()) << asked[0];
+    }
 }
 
 TEST_F(LauncherWithoutAWindow, SaysInOneLineThatThereIsNoDisplay) {
@@ -183,10 +199,10 @@ TEST_F(LauncherWithoutAWindow, SaysInOneLineThatThereIsNoDisplay) {
     EXPECT_FALSE(fs::exists(run_.home() + "/.local")) << "folders made without a display";
 }
 
-// The launcher reads the game's options itself, so that a mistake is
-// answered before it looks for the display or makes a folder.  Lines it
-// accepts get as far as the missing display (a scale out of 1 to 4 is the
-// program's to note, not the launcher's to refuse).
+// The launcher has the program check the options first, so that a mistake
+// is answered before it looks for the display or makes a folder.  Lines the
+// program accepts get as far as the missing display (a scale out of 1 to 4
+// is only noted once the game starts).
 TEST_F(LauncherWithoutAWindow, ChecksTheGamesOptionsBeforeLookingForTheDisplay) {
     for (const Lines& accepted : {Lines{"--scale", "2"}, Lines{"--scale=auto", "--window"},
                                   Lines{"--fullscreen", "--scale", "7"}}) {
