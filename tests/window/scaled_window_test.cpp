@@ -337,6 +337,8 @@ struct PlainCase {
     const char* hidden_name = nullptr;  // one of Allegro's names the game cannot find
 };
 
+void PrintTo(const PlainCase& c, std::ostream* out) { *out << c.name; }
+
 harness::LaunchOptions hiding(const char* name) {
     harness::LaunchOptions options = with_arguments({});
     if (name) options.env = {{"LD_PRELOAD", HIDDEN_NAME}, {"QUARVELIN_HIDDEN_NAME", name}};
@@ -345,33 +347,49 @@ harness::LaunchOptions hiding(const char* name) {
 
 std::size_t count_lines(const std::string& text) { return std::size_t(std::count(text.begin(), text.end(), '\n')); }
 
-class PlainWindow : public ScaledGame<::testing::TestWithParam<PlainCase>> {
+// The game started where it cannot enlarge the picture: it opens the plain
+// 640x480 window, plays, and says why in one line.
+class PlainWindowGame : public ScaledGame<::testing::TestWithParam<PlainCase>> {
 protected:
-    PlainWindow() : ScaledGame(GetParam().screen) {}
+    PlainWindowGame() : ScaledGame(GetParam().screen) {}
+
+    void opens_at_640x480_and_says_why() {
+        start(hiding(GetParam().hidden_name));
+        game().wait_until_drawn();
+        EXPECT_EQ(game().size().width, 640);
+        EXPECT_EQ(game().size().height, 480);
+        EXPECT_EQ(quit_with_close_button(), 0);
+        const std::string said = game().error_output();
+        EXPECT_NE(said.find(std::string("quarvelin: the picture stays at 640x480: ") + GetParam().reason),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(count_lines(said), 1u) << said;
+    }
 };
 
-TEST_P(PlainWindow, OpensAt640x480AndSaysWhy) {
-    start(hiding(GetParam().hidden_name));
-    game().wait_until_drawn();
-    EXPECT_EQ(game().size().width, 640);
-    EXPECT_EQ(game().size().height, 480);
-    EXPECT_EQ(quit_with_close_button(), 0);
-    const std::string said = game().error_output();
-    EXPECT_NE(said.find(std::string("quarvelin: the picture stays at 640x480: ") + GetParam().reason),
-              std::string::npos)
-        << said;
-    EXPECT_EQ(count_lines(said), 1u) << said;
-}
+class PlainWindow : public PlainWindowGame {};
+
+TEST_P(PlainWindow, OpensAt640x480AndSaysWhy) { opens_at_640x480_and_says_why(); }
 
 INSTANTIATE_TEST_SUITE_P(
     Displays, PlainWindow,
     ::testing::Values(PlainCase{"SixteenBitColour", {1920, 1080, 16, {}}, "the display is not 32-bit TrueColor"},
                       PlainCase{"NoSharedMemory", {1920, 1080, 24, {"-extension", "MIT-SHM"}},
-                                "the display offers no shared memory"},
-                      // Another build of the library: the game still starts.
-                      PlainCase{"LibraryWithoutItsWindowRecord", {1920, 1080, 24, {}},
+                                "the display offers no shared memory"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Another build of the library, without one of the names the game looks up:
+// the game still starts.  (Kept out of the ThreadSanitizer tree: the
+// preloaded lookup stands in front of the sanitizer's own.)
+class OtherLibraryBuild : public PlainWindowGame {};
+
+TEST_P(OtherLibraryBuild, StartsAt640x480AndSaysWhy) { opens_at_640x480_and_says_why(); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Builds, OtherLibraryBuild,
+    ::testing::Values(PlainCase{"WithoutItsWindowRecord", {1920, 1080, 24, {}},
                                 "the Allegro library has no _xwin,", "_xwin"},
-                      PlainCase{"LibraryWithoutItsInputHook", {1920, 1080, 24, {}},
+                      PlainCase{"WithoutItsInputHook", {1920, 1080, 24, {}},
                                 "the Allegro library has no _xwin_input_handler,", "_xwin_input_handler"}),
     [](const auto& info) { return std::string(info.param.name); });
 
