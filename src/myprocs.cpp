@@ -248,13 +248,17 @@ int run_popup_dialog(DIALOG* dialog, int focus_obj) {
 
 namespace {
 
-// Selects a palette without waiting for the vertical retrace: these
-// brackets run for every message the dialog manager sends, idle ones too.
+// Selects a palette without waiting for the vertical retrace.
 void use_palette_now(const RGB* pal) { set_palette_range(pal, 0, PAL_SIZE - 1, FALSE); }
 
 }  // namespace
 
 int d_mytextbox_proc(int msg, DIALOG* d, int c) {
+    // Only drawing needs the font and palette.  The dialog manager sends an
+    // idle message many times a second, and changing the palette (which
+    // rebuilds Allegro's colour tables) on each of them would cost about a
+    // point of a core on a screen left open.
+    if (msg != MSG_DRAW) return d_ctext_proc(msg, d, c);
     PALETTE saved;
     FONT* saved_font = font;
     font = asset::font(asset::TEXT_FONT);

@@ -4,11 +4,30 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace picture_fit {
 
+namespace {
+
+// The rectangle at its own size: each row is one copy, which the library
+// does many pixels at a time.
+void copy_rectangle(const std::uint32_t* from, int from_pitch, std::uint32_t* to, int to_pitch, int x, int y,
+                    int w, int h) {
+    const std::size_t row_bytes = std::size_t(w) * sizeof *from;
+    for (int row = y; row < y + h; row++)
+        std::memcpy(to + static_cast<std::ptrdiff_t>(row) * to_pitch + x,
+                    from + static_cast<std::ptrdiff_t>(row) * from_pitch + x, row_bytes);
+}
+
+}  // namespace
+
 void scale_rectangle(const std::uint32_t* from, int from_pitch, std::uint32_t* to, int to_pitch, int x,
                      int y, int w, int h, int factor) {
+    if (factor == 1) {
+        copy_rectangle(from, from_pitch, to, to_pitch, x, y, w, h);
+        return;
+    }
     const int wide = w * factor;
     for (int row = y; row < y + h; row++) {
         const std::uint32_t* in = from + static_cast<std::ptrdiff_t>(row) * from_pitch + x;

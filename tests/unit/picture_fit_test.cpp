@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -73,22 +74,32 @@ TEST(Layout, MapsWindowPointsIntoThePicture) {
 }
 
 // A rectangle of a small picture, enlarged into a larger one: exactly its
-// blocks change, each of one colour, and nothing around them.
-TEST(ScaleRectangle, TurnsEachPixelIntoABlockAndTouchesNothingElse) {
-    constexpr int kW = 7, kH = 5, kFactor = 3, kPitch = kW * kFactor + 2;  // a wider row, as X pads
+// blocks change, each of one colour, and nothing around them.  The
+// rectangle is not the whole picture, and the larger picture's rows are
+// wider than its pixels, as X pads them; at factor 1 the rectangle is
+// copied as it is.
+class ScaleRectangle : public ::testing::TestWithParam<int> {};
+
+TEST_P(ScaleRectangle, TurnsEachPixelIntoABlockAndTouchesNothingElse) {
+    const int factor = GetParam();
+    constexpr int kW = 7, kH = 5;
+    const int pitch = kW * factor + 2;
     std::vector<std::uint32_t> from(kW * kH);
     for (int i = 0; i < kW * kH; i++) from[i] = 0xff000000u + std::uint32_t(i);
     constexpr std::uint32_t kUntouched = 0x12345678u;
-    std::vector<std::uint32_t> to(std::size_t(kPitch) * kH * kFactor, kUntouched);
+    std::vector<std::uint32_t> to(std::size_t(pitch) * kH * factor, kUntouched);
     constexpr int kX = 2, kY = 1, kRw = 3, kRh = 2;
-    picture_fit::scale_rectangle(from.data(), kW, to.data(), kPitch, kX, kY, kRw, kRh, kFactor);
-    for (int y = 0; y < kH * kFactor; y++)
-        for (int x = 0; x < kPitch; x++) {
-            const int px = x / kFactor, py = y / kFactor;
-            const bool inside = x < kW * kFactor && px >= kX && px < kX + kRw && py >= kY && py < kY + kRh;
-            EXPECT_EQ(to[std::size_t(y) * kPitch + x], inside ? from[py * kW + px] : kUntouched)
+    picture_fit::scale_rectangle(from.data(), kW, to.data(), pitch, kX, kY, kRw, kRh, factor);
+    for (int y = 0; y < kH * factor; y++)
+        for (int x = 0; x < pitch; x++) {
+            const int px = x / factor, py = y / factor;
+            const bool inside = x < kW * factor && px >= kX && px < kX + kRw && py >= kY && py < kY + kRh;
+            EXPECT_EQ(to[std::size_t(y) * pitch + x], inside ? from[py * kW + px] : kUntouched)
                 << "at " << x << "," << y;
         }
 }
+
+INSTANTIATE_TEST_SUITE_P(Factors, ScaleRectangle, ::testing::Values(1, 2, 3, 4),
+                         [](const auto& info) { return "Factor" + std::to_string(info.param); });
 
 }  // namespace
