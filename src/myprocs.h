@@ -83,8 +83,8 @@ private:
 
 // Dialog procedures of the game's screens.  None of them takes the focus.
 
-// Centred text (as d_ctext_proc) in the text font and its palette; the font
-// and palette in force before are back in force after every message.
+// Centred text (as d_ctext_proc) in the text font and its palette, which
+// it puts in force only to draw; those in force before are back after it.
 int d_mytextbox_proc(int msg, DIALOG* d, int c);
 // A translucent picture `dp` drawn by its own alpha channel.
 int d_mybitmap_proc(int msg, DIALOG* d, int c);
