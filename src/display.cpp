@@ -12,6 +12,7 @@
 // or a display it cannot serve, the window stays 640x480 and one line on
 // the error output says why.
 #include "display.h"
+#include "memory_probe.h"
 
 #include "monitors.h"
 #include "picture_fit.h"
@@ -929,23 +930,31 @@ void name_the_window(const icon& game_icon) {
     XUNLOCK();
 }
 
-void take_over_window(const choice& wanted) {
+bool take_over_window(const choice& wanted) {
     if (!library_is_the_one_relied_on() || !window_is_allegros_x11_window()) {
         say_picture_stays("the Allegro library is not the " ALLEGRO_VERSION_STR " build whose X11 window the game enlarges");
-        return;
+        return true;
     }
     XLOCK();
     if (!window_record_is_readable()) {
         XUNLOCK();
         say_picture_stays("the Allegro library's X11 window is not laid out as the game expects");
-        return;
+        return true;
     }
     const char* why = why_not_enlarged();
-    if (!why && !make_enlarged_picture(1)) why = "no shared memory for the enlarged picture";
+    if (!why && !make_enlarged_picture(1)) {
+        // A segment the system refuses leaves the game playable at 640x480;
+        // one that memory is short for leaves it nothing to play with.
+        if (memory_is_short()) {
+            XUNLOCK();
+            return false;
+        }
+        why = "no shared memory for the enlarged picture";
+    }
     if (why) {
         XUNLOCK();
         say_picture_stays(why);
-        return;
+        return true;
     }
     learn_toggle_keys();
     install_hooks();
@@ -956,6 +965,7 @@ void take_over_window(const choice& wanted) {
     if (wanted.fullscreen) enter_fullscreen();
     XFlush(x_display());
     XUNLOCK();
+    return true;
 }
 
 bool is_fullscreen() { return state.active && state.fullscreen; }
