@@ -233,8 +233,10 @@ TEST_F(LauncherWithoutAWindow, UsesAbsoluteXdgFoldersAndIgnoresRelativeOnes) {
 
 // A folder of the test's own in which a case lays out folders, files and
 // links, each with the owner and mode the case gives.  Every case finds
-// there the other user's private folder `theirs` with a log and a settings
-// file of theirs.  Giving a name to another user takes root's power, and
+// there the other user's folder `theirs` with a log and a settings file of
+// theirs: private, but, as a home folder often is, open to pass through to
+// a name one knows, so that a player sees whose its files are as root
+// does.  Giving a name to another user takes root's power, and
 // so does looking into and removing what is theirs: all of it is done as
 // root, through sudo when the tests run as a user.
 class Scene {
@@ -242,7 +244,7 @@ public:
     Scene(std::string root, Owner player, const OtherUser& other)
         : root_(std::move(root)), player_(player), other_(other.owner()), other_name_(other.name()) {
         fs::create_directory(root_);
-        folder("theirs", 0700, other_);
+        folder("theirs", 0711, other_);
         file("theirs/log", "their games\n", other_);
         file("theirs/settings", "[SOUND]\nmusic_vol = 9\n", other_);
     }
@@ -328,6 +330,13 @@ const RefusalCase kRefusals[] = {
      [](const Scene& s) {
          return Refusal{s.path("theirs"), "", "the game folder " + s.path("theirs/quarvelin"),
                         "the folder " + s.path("theirs") + " above it belongs to " + s.other_name()};
+     }},
+    {"the game folder would be made in another user's folder that nobody else may enter",
+     [](const Scene& s) {
+         s.folder("closed", 0700, s.other());
+         return Refusal{s.path("closed"), "", "the game folder " + s.path("closed/quarvelin"),
+                        "the folder " + s.path("closed") + " above it belongs to " + s.other_name() +
+                            ", not to you or root"};
      }},
     {"another user made the settings folder first, with their settings",
      [](const Scene& s) {
