@@ -360,6 +360,7 @@ TEST_P(LogThatCannotBeRead, NeverGetsARecordGluedOntoALine) {
     wait_for_time_counter();
     give_up_level();
     EXPECT_EQ(quit_from_main_menu(), 0);
+    chmod(run_.file(kLogName).c_str(), 0600);  // for the test to read, when a user runs it
     EXPECT_EQ(run_.read(kLogName),
               GetParam().earlier + "\nLevel 1\nPoints at end: 0\nGame aborted!\nEnd of game!\n\n");
 }

@@ -142,8 +142,10 @@ protected:
         return found;
     }
 
+    // Read with root's power: the unreadable file is unreadable to a user
+    // running the tests too.
     void expect_old_file_alone() const {
-        EXPECT_EQ(harness::read_file(run_.file(saved_path())), kOldSettings);
+        EXPECT_EQ(harness::run_as_root({"cat", run_.file(saved_path())}), kOldSettings);
         const fs::path folder = fs::path(run_.file(saved_path())).parent_path();
         for (const auto& item : fs::directory_iterator(folder))
             EXPECT_NE(item.path().filename().string().rfind("allegro.cfg.", 0), 0u)
