@@ -85,6 +85,7 @@ std::vector<std::string> as_a_player() {
     return {"setpriv", "--inh-caps=-dac_override,-dac_read_search", "--bounding-set=-dac_override,-dac_read_search",
             "--"};
 }
+
 // `ulimit -f 0` for the game alone: its error output goes through a pipe
 // to the run folder's file, which the limit would keep empty.
 const std::vector<std::string> kNoFileGrowth = {
