@@ -13,6 +13,20 @@ set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 failed=()
 
+# What the tests need root's power for (a user made for a test, a small
+# disk mounted, a file only root may read) they do through `sudo -n`, which
+# never asks for a password.  So a user is asked here, once, when sudo wants
+# a password, and sudo is kept from forgetting it until the tests end.
+keep_sudo_ready() {
+    [ "$(id -u)" -eq 0 ] && return 0
+    command -v sudo >/dev/null || { echo "The tests need root, or sudo (see the README)" >&2; exit 1; }
+    sudo -v || { echo "The tests need root, or sudo (see the README)" >&2; exit 1; }
+    while sleep 60; do sudo -n -v 2>/dev/null || break; done &
+    sudo_keeper=$!
+    trap 'kill "$sudo_keeper" 2>/dev/null' EXIT
+}
+keep_sudo_ready
+
 # Builds a tree with tools/setup.sh (its arguments), then runs its tests
 # (the remaining arguments); a failure of either is noted in `failed`.
 build_and_test() {

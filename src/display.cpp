@@ -17,6 +17,7 @@
 
 #include "allegro_x11.h"
 #include "game_window.h"
+#include "memory_probe.h"
 #include "picture.h"
 #include "picture_fit.h"
 #include "settings_file.h"
@@ -177,12 +178,14 @@ const char* why_not_enlarged() {
     return nullptr;
 }
 
+constexpr const char* kNoSharedMemory = "no shared memory for the enlarged picture";
+
 // Where the takeover cannot work, and why, or null.
 const char* why_not_taken_over() {
     if (!allegro_x11::window_open_as_expected(PICTURE_W, PICTURE_H))
         return "the Allegro library's X11 window is not laid out as the game expects";
     if (const char* why = why_not_enlarged()) return why;
-    if (!picture::start()) return "no shared memory for the enlarged picture";
+    if (!picture::start()) return kNoSharedMemory;
     return nullptr;
 }
 
@@ -210,15 +213,18 @@ void name_the_window(const icon& game_icon) {
     game_window::name_and_icon(game_icon.cardinals, game_icon.count);
 }
 
-void take_over_window(const choice& wanted) {
+bool take_over_window(const choice& wanted) {
     if (const char* why = allegro_x11::take_hold()) {
         say_picture_stays(why);
-        return;
+        return true;
     }
     const allegro_x11::x_lock lock;
     if (const char* why = why_not_taken_over()) {
+        // A segment the system refuses leaves the game playable at 640x480;
+        // one that memory is short for leaves it nothing to play with.
+        if (why == kNoSharedMemory && memory_is_short()) return false;
         say_picture_stays(why);
-        return;
+        return true;
     }
     const allegro_x11::window_parts window = allegro_x11::window();
     state.events = window_input::event_sorter({window.drawing, window.managed}, keys_of_this_keyboard());
@@ -228,6 +234,7 @@ void take_over_window(const choice& wanted) {
     state.active = true;
     game_window::open(wanted.scale, wanted.fullscreen, note_mode);
     XFlush(x_display());
+    return true;
 }
 
 bool is_fullscreen() { return state.active && game_window::is_fullscreen(); }

@@ -42,8 +42,10 @@ void name_the_window(const icon& game_icon);
 
 // Takes over how the opened 640x480 window is shown, as `wanted` asks.
 // Where enlarging cannot work, the window stays as it is and one line on
-// the error output says why.
-void take_over_window(const choice& wanted);
+// the error output says why.  False, with nothing said, when memory is too
+// short even for the enlarged picture: the game could not go on, and the
+// caller ends the start with the one line that says so.
+bool take_over_window(const choice& wanted);
 bool is_fullscreen();
 // Puts back what take_over_window changed; call before Allegro shuts down.
 void give_back_window();

@@ -4,6 +4,7 @@
 #include "assets.h"
 #include "display.h"
 #include "folder_lock.h"
+#include "memory_probe.h"
 #include "menus.h"
 #include "myprocs.h"
 #include "options.h"
@@ -42,15 +43,6 @@ std::string one_line(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
     for (std::size_t at; (at = text.find('\n')) != std::string::npos;) text.replace(at, 1, "; ");
     return text;
-}
-
-// Whether memory is so short that a start-up step may have failed for want
-// of it, whatever the step itself reported (Xlib, a thread's stack): 16 MB,
-// a few of the game's own pictures, cannot be had.
-bool memory_is_short() {
-    void* probe = std::malloc(16u << 20);
-    std::free(probe);
-    return probe == nullptr;
 }
 
 bool cannot_start(const std::string& what, const std::string& why) {
@@ -197,7 +189,8 @@ bool open_window(const display::choice& wanted) {
     set_window_title("Quarvelin 0.5");
     set_close_button_callback(my_total_breakdown);
     set_display_switch_callback(SWITCH_OUT, my_focus_lost);
-    display::take_over_window(wanted);
+    if (!display::take_over_window(wanted))
+        return cannot_start("enlarge the picture", "its shared memory cannot be had");
     return true;
 }
 

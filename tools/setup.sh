@@ -10,6 +10,10 @@
 #                        patch set.  A tree already set up is only brought
 #                        up to date, so that a start after the first takes
 #                        seconds.
+#   setup.sh --package   the game's Debian package, build/quarvelin_*.deb,
+#                        and no more: the packages of debian-packages.txt
+#                        and debian-packaging-packages.txt; a new tree
+#                        without the tests, as --game makes it.
 #   setup.sh --sanitize  in build-asan/ instead, with AddressSanitizer and
 #                        UndefinedBehaviorSanitizer, what the tests run there
 #                        need (the target sanitizer_tests)
@@ -22,12 +26,17 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir="$root/build"
 sanitize=OFF
 sanitize_threads=OFF
-package_lists=("$root/tools/debian-packages.txt" "$root/tools/debian-test-packages.txt")
+package_lists=("$root/tools/debian-packages.txt" "$root/tools/debian-packaging-packages.txt"
+    "$root/tools/debian-test-packages.txt")
 targets=()
 case "${1:-}" in
 --game)
     package_lists=("$root/tools/debian-packages.txt")
     targets=(--target quarvelin asset_pack patch_set)
+    ;;
+--package)
+    package_lists=("$root/tools/debian-packages.txt" "$root/tools/debian-packaging-packages.txt")
+    targets=(--target package)
     ;;
 --sanitize)
     build_dir="$root/build-asan"
@@ -41,7 +50,7 @@ case "${1:-}" in
     ;;
 "") ;;
 *)
-    echo "usage: $0 [--game | --sanitize | --sanitize-threads]" >&2
+    echo "usage: $0 [--game | --package | --sanitize | --sanitize-threads]" >&2
     exit 2
     ;;
 esac
@@ -79,12 +88,13 @@ install_missing_packages() {
         apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# The tests are part of the tree unless the game alone is wanted.  A tree
-# that play.sh set up gets them when test.sh comes; one that test.sh set up
-# keeps them, and play.sh builds just the game's targets in it.
+# The tests are part of the tree unless the game alone, or its package, is
+# wanted.  A tree that play.sh set up gets them when test.sh comes; one that
+# test.sh set up keeps them, and play.sh builds just the game's targets in
+# it.
 configure() {
     local tests=ON
-    if [ "${1:-}" = "--game" ]; then
+    if [ "${1:-}" = "--game" ] || [ "${1:-}" = "--package" ]; then
         [ -f "$build_dir/CMakeCache.txt" ] && return 0  # the build itself configures again when it must
         tests=OFF
     fi

@@ -9,7 +9,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -87,6 +90,32 @@ void redirect(int target_fd, const std::string& path) {
     (void)!write(report_fd, &error, sizeof error);
     _exit(127);
 }
+
+// A file of our own for a command's output, removed with this.
+class ScratchFile {
+public:
+    ScratchFile() {
+        const char* tmp = std::getenv("TMPDIR");
+        path_ = std::string(tmp && *tmp ? tmp : "/tmp") + "/quarvelin-output-XXXXXX";
+        const int fd = mkstemp(path_.data());
+        if (fd < 0) throw std::runtime_error("mkstemp " + path_ + ": " + strerror(errno));
+        close(fd);
+    }
+    ~ScratchFile() { unlink(path_.c_str()); }
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string content() const {
+        std::ifstream in(path_, std::ios::binary);
+        std::ostringstream all;
+        all << in.rdbuf();
+        return all.str();
+    }
+
+private:
+    std::string path_;
+};
 
 Ending ending_of(int status) {
     Ending e;
@@ -181,6 +210,21 @@ void run_to_completion(const std::vector<std::string>& argv, const SpawnOptions&
     }
     if (!ending->exited || ending->code != 0)
         throw std::runtime_error(argv[0] + " failed: " + ending->describe());
+}
+
+std::string run_as_root(const std::vector<std::string>& argv) {
+    std::vector<std::string> command = argv;
+    if (geteuid() != 0) command.insert(command.begin(), {"sudo", "-n", "--"});
+    const ScratchFile out, err;
+    SpawnOptions options;
+    options.stdout_path = out.path();
+    options.stderr_path = err.path();
+    try {
+        run_to_completion(command, options);
+    } catch (const std::runtime_error& error) {
+        throw std::runtime_error(std::string(error.what()) + " running " + argv[0] + " as root: " + err.content());
+    }
+    return out.content();
 }
 
 }  // namespace harness

@@ -71,6 +71,13 @@ private:
 // Runs a short helper program to its end and throws unless it exits with 0.
 void run_to_completion(const std::vector<std::string>& argv, const SpawnOptions& options);
 
+// Runs a short command with root's power, as run_to_completion does, and
+// returns its standard output: the command itself when the tests run as
+// root, else through `sudo -n`, so that a user with sudo runs every test
+// as root does (sudo must not ask for a password: nobody is there to type
+// it).  Throws with the command's error output unless it exits with 0.
+std::string run_as_root(const std::vector<std::string>& argv);
+
 }  // namespace harness
 
 #endif

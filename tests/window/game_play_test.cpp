@@ -251,21 +251,27 @@ INSTANTIATE_TEST_SUITE_P(
                       }, "Is a directory"}),
     [](const ::testing::TestParamInfo<UnwritableLog>& info) { return std::string(info.param.name); });
 
-// The run folder handed to a player of the machine's, made for the test:
-// what the player's own permissions hide from the player root would see.
+// The run folder in the hands of a player of the machine's: what the
+// player's own permissions hide from the player root would see.  Tests run
+// as root hand it to a user made for the test and start the game as that
+// user; a user running the tests is such a player already, and keeps it.
 class PlayerOfTheFolder {
 public:
     explicit PlayerOfTheFolder(const harness::RunFolder& run) : run_(run) {
+        if (geteuid() != 0) return;
+        player_.emplace();
         for (const auto& entry : std::filesystem::recursive_directory_iterator(run.path()))
             hand_over(entry.path().string());
         hand_over(run.path());
     }
+    // The folder readable again, for its removal.
     ~PlayerOfTheFolder() { chmod(run_.path().c_str(), 0700); }
     PlayerOfTheFolder(const PlayerOfTheFolder&) = delete;
     PlayerOfTheFolder& operator=(const PlayerOfTheFolder&) = delete;
 
     harness::LaunchOptions launch_options() const {
-        const Owner owner = player_.owner();
+        if (!player_) return {};
+        const Owner owner = player_->owner();
         return {{"setpriv", "--reuid=" + std::to_string(owner.uid), "--regid=" + std::to_string(owner.gid),
                  "--clear-groups", "--"},
                 {}};
@@ -273,12 +279,12 @@ public:
 
 private:
     void hand_over(const std::string& path) const {
-        if (lchown(path.c_str(), player_.owner().uid, player_.owner().gid) != 0)
+        if (lchown(path.c_str(), player_->owner().uid, player_->owner().gid) != 0)
             throw std::runtime_error("lchown " + path + ": " + std::strerror(errno));
     }
 
     const harness::RunFolder& run_;
-    const OtherUser player_;
+    std::optional<OtherUser> player_;
 };
 
 // A second game in the folder of a running one would mix their records and
@@ -354,6 +360,7 @@ TEST_P(LogThatCannotBeRead, NeverGetsARecordGluedOntoALine) {
     wait_for_time_counter();
     give_up_level();
     EXPECT_EQ(quit_from_main_menu(), 0);
+    chmod(run_.file(kLogName).c_str(), 0600);  // for the test to read, when a user runs it
     EXPECT_EQ(run_.read(kLogName),
               GetParam().earlier + "\nLevel 1\nPoints at end: 0\nGame aborted!\nEnd of game!\n\n");
 }

@@ -249,17 +249,30 @@ TEST_F(LauncherWithoutAWindow, UsesAbsoluteXdgFoldersAndIgnoresRelativeOnes) {
 
 // A folder of the test's own in which a case lays out folders, files and
 // links, each with the owner and mode the case gives.  Every case finds
-// there the other user's private folder `theirs` with a log and a settings
-// file of theirs.
+// there the other user's folder `theirs` with a log and a settings file of
+// theirs: private, but, as a home folder often is, open to pass through to
+// a name one knows, so that a player sees whose its files are as root
+// does.  Giving a name to another user takes root's power, and
+// so does looking into and removing what is theirs: all of it is done as
+// root, through sudo when the tests run as a user.
 class Scene {
 public:
     Scene(std::string root, Owner player, const OtherUser& other)
         : root_(std::move(root)), player_(player), other_(other.owner()), other_name_(other.name()) {
         fs::create_directory(root_);
-        folder("theirs", 0700, other_);
+        folder("theirs", 0711, other_);
         file("theirs/log", "their games\n", other_);
         file("theirs/settings", "[SOUND]\nmusic_vol = 9\n", other_);
     }
+    ~Scene() {
+        try {
+            harness::run_as_root({"rm", "-rf", "--", root_, staged()});
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << error.what();
+        }
+    }
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
 
     std::string path(const std::string& name) const { return root_ + "/" + name; }
     Owner player() const { return player_; }
@@ -267,18 +280,18 @@ public:
     const std::string& other_name() const { return other_name_; }
 
     void folder(const std::string& name, mode_t mode, Owner owner) const {
-        fs::create_directory(path(name));
-        give(name, owner);
-        if (chmod(path(name).c_str(), mode) != 0) throw std::runtime_error("chmod " + path(name));
+        harness::run_as_root({"install", "-d", "-m", octal(mode), "-o", std::to_string(owner.uid), "-g",
+                              std::to_string(owner.gid), path(name)});
     }
     void file(const std::string& name, const std::string& content, Owner owner) const {
-        harness::write_file(path(name), content);
-        give(name, owner);
+        harness::write_file(staged(), content);
+        harness::run_as_root({"install", "-m", "644", "-o", std::to_string(owner.uid), "-g",
+                              std::to_string(owner.gid), staged(), path(name)});
     }
     // A link to `target`, a name of the scene.
     void link(const std::string& name, const std::string& target, Owner owner) const {
-        fs::create_symlink(path(target), path(name));
-        give(name, owner);
+        harness::run_as_root({"ln", "-s", path(target), path(name)});
+        harness::run_as_root({"chown", "-h", std::to_string(owner.uid) + ":" + std::to_string(owner.gid), path(name)});
     }
     // An XDG folder `name` holding a quarvelin folder as the launcher makes
     // it: the player's, private.
@@ -287,36 +300,26 @@ public:
         folder(name + "/quarvelin", 0700, player_);
     }
 
-private:
-    void give(const std::string& name, Owner owner) const {
-        if (lchown(path(name).c_str(), owner.uid, owner.gid) != 0) throw std::runtime_error("lchown " + path(name));
+    // Everything in the scene, an entry a line: its name, mode, owner and
+    // group, its type, and a link's target or a file's content.
+    std::string listing() const {
+        return harness::run_as_root({"find", root_, "-mindepth", "1", "-printf", "%P %m %U:%G %y %l = ", "(",
+                                     "-type", "f", "-exec", "cat", "{}", ";", "-o", "-true", ")", "-printf", "\n"});
     }
+
+private:
+    static std::string octal(mode_t mode) {
+        std::ostringstream digits;
+        digits << std::oct << mode;
+        return digits.str();
+    }
+    // Where a file's content waits for `install` to give it to its owner.
+    std::string staged() const { return root_ + ".staged"; }
 
     std::string root_;
     Owner player_, other_;
     std::string other_name_;
 };
-
-// Everything below `folder`, a line an entry: its name, mode, owner and
-// group, and a link's target or a file's content.
-std::string listing(const std::string& folder) {
-    std::vector<std::string> lines;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        const std::string path = entry.path().string();
-        struct stat st {};
-        if (lstat(path.c_str(), &st) != 0) throw std::runtime_error("lstat " + path);
-        std::ostringstream line;
-        line << path.substr(folder.size()) << " " << std::oct << (st.st_mode & 07777) << std::dec << " "
-             << st.st_uid << ":" << st.st_gid;
-        if (S_ISLNK(st.st_mode)) line << " -> " << link_target(path);
-        if (S_ISREG(st.st_mode)) line << " = " << harness::read_file(path);
-        lines.push_back(line.str());
-    }
-    std::sort(lines.begin(), lines.end());
-    std::string all;
-    for (const auto& line : lines) all += line + "\n";
-    return all;
-}
 
 // The XDG folders of a case, and what the launcher's one line must name.
 struct Refusal {
@@ -343,6 +346,13 @@ const RefusalCase kRefusals[] = {
      [](const Scene& s) {
          return Refusal{s.path("theirs"), "", "the game folder " + s.path("theirs/quarvelin"),
                         "the folder " + s.path("theirs") + " above it belongs to " + s.other_name()};
+     }},
+    {"the game folder would be made in another user's folder that nobody else may enter",
+     [](const Scene& s) {
+         s.folder("closed", 0700, s.other());
+         return Refusal{s.path("closed"), "", "the game folder " + s.path("closed/quarvelin"),
+                        "the folder " + s.path("closed") + " above it belongs to " + s.other_name() +
+                            ", not to you or root"};
      }},
     {"another user made the settings folder first, with their settings",
      [](const Scene& s) {
@@ -517,7 +527,7 @@ TEST_F(LauncherWithoutAWindow, RefusesFoldersAndLinksThatAreNotThePlayersOwn) {
         const std::string own = run_.file("own-" + std::to_string(++number));
         const Scene scene(run_.file("case-" + std::to_string(number)), player, other);
         const Refusal expected = refusal.prepare(scene);
-        const std::string before = listing(scene.path(""));
+        const std::string before = scene.listing();
 
         const CommandRun run = run_command(
             {}, {{"DISPLAY", nobody.name()},
@@ -527,7 +537,7 @@ TEST_F(LauncherWithoutAWindow, RefusesFoldersAndLinksThatAreNotThePlayersOwn) {
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_EQ(run.err.rfind("quarvelin: refusing " + expected.named + ": ", 0), 0) << run.err;
         EXPECT_NE(run.err.find(expected.reason), std::string::npos) << run.err;
-        EXPECT_EQ(listing(scene.path("")), before);
+        EXPECT_EQ(scene.listing(), before);
     }
 }
 

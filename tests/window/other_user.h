@@ -24,15 +24,14 @@ struct Owner {
 };
 
 // A user of the machine other than the player, with a group of its own:
-// made for a test and removed after it.  The tests run as root, which may
-// make it and give it files.
+// made for a test and removed after it, with root's power (through sudo
+// when the tests run as a user).
 class OtherUser {
 public:
     OtherUser() : name_("quarvelin-other-" + std::to_string(getpid())) {
         if (getpwnam(name_.c_str())) remove();  // left by a test run that was killed
-        harness::run_to_completion({"/usr/sbin/useradd", "--system", "--no-create-home", "--user-group", "--shell",
-                                    "/usr/sbin/nologin", name_},
-                                   {});
+        harness::run_as_root({"/usr/sbin/useradd", "--system", "--no-create-home", "--user-group", "--shell",
+                              "/usr/sbin/nologin", name_});
         const passwd* entry = getpwnam(name_.c_str());
         if (!entry) throw std::runtime_error("useradd made no user " + name_);
         owner_ = {entry->pw_uid, entry->pw_gid};
@@ -51,7 +50,7 @@ public:
     Owner owner() const { return owner_; }
 
 private:
-    void remove() const { harness::run_to_completion({"/usr/sbin/userdel", name_}, {}); }
+    void remove() const { harness::run_as_root({"/usr/sbin/userdel", name_}); }
 
     std::string name_;
     Owner owner_{};

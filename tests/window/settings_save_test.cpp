@@ -30,17 +30,19 @@ namespace fs = std::filesystem;
 // every save tries to write.
 constexpr const char* kOldSettings = "# the player's\n[SOUND]\nsfx_vol = 100\n";
 
-// A small tmpfs, mounted for the test and taken away with it.  Tests run as
-// root, here and in CI.
+// A small tmpfs of the one running the tests, mounted for the test (with
+// root's power, through sudo when they run as a user) and taken away with
+// it.
 class SmallDisk {
 public:
     explicit SmallDisk(const std::string& path) : path_(path) {
         fs::create_directory(path_);
-        harness::run_to_completion({"mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", path_}, {});
+        const std::string owner = ",uid=" + std::to_string(getuid()) + ",gid=" + std::to_string(getgid());
+        harness::run_as_root({"mount", "-t", "tmpfs", "-o", "size=64k" + owner, "tmpfs", path_});
     }
     ~SmallDisk() {
         try {
-            harness::run_to_completion({"umount", "--lazy", path_}, {});
+            harness::run_as_root({"umount", "--lazy", path_});
         } catch (const std::exception&) {
             // Nothing better to do: the run folder's removal then fails too.
         }
@@ -58,7 +60,7 @@ public:
         close(fd);
         if (error != ENOSPC) throw std::runtime_error("the small disk did not fill up: " + std::string(strerror(error)));
     }
-    void make_read_only() const { harness::run_to_completion({"mount", "-o", "remount,ro", path_}, {}); }
+    void make_read_only() const { harness::run_as_root({"mount", "-o", "remount,ro", path_}); }
 
 private:
     std::string path_;
@@ -75,10 +77,15 @@ struct SaveFailure {
 
 void PrintTo(const SaveFailure& c, std::ostream* out) { *out << c.name; }
 
-// The game as a player's account runs it: root's power to pass every
-// permission check taken away.
-const std::vector<std::string> kAsAPlayer = {"setpriv", "--inh-caps=-dac_override,-dac_read_search",
-                                             "--bounding-set=-dac_override,-dac_read_search", "--"};
+// The game as a player's account runs it: when the tests run as root, with
+// root's power to pass every permission check taken away; a user running
+// them has no such power.
+std::vector<std::string> as_a_player() {
+    if (geteuid() != 0) return {};
+    return {"setpriv", "--inh-caps=-dac_override,-dac_read_search", "--bounding-set=-dac_override,-dac_read_search",
+            "--"};
+}
+
 // `ulimit -f 0` for the game alone: its error output goes through a pipe
 // to the run folder's file, which the limit would keep empty.
 const std::vector<std::string> kNoFileGrowth = {
@@ -108,7 +115,7 @@ protected:
         case Obstacle::unreadable_file:
             run_.write(kSettingsName, kOldSettings);
             chmod(run_.file(kSettingsName).c_str(), obstacle == Obstacle::read_only_file ? 0444 : 0200);
-            options.prefix = kAsAPlayer;
+            options.prefix = as_a_player();
             break;
         }
         return options;
@@ -136,8 +143,10 @@ protected:
         return found;
     }
 
+    // Read with root's power: the unreadable file is unreadable to a user
+    // running the tests too.
     void expect_old_file_alone() const {
-        EXPECT_EQ(harness::read_file(run_.file(saved_path())), kOldSettings);
+        EXPECT_EQ(harness::run_as_root({"cat", run_.file(saved_path())}), kOldSettings);
         const fs::path folder = fs::path(run_.file(saved_path())).parent_path();
         for (const auto& item : fs::directory_iterator(folder))
             EXPECT_NE(item.path().filename().string().rfind("allegro.cfg.", 0), 0u)
