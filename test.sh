@@ -45,8 +45,8 @@ build_and_test "normal build" build "" "$@"
 build_and_test "sanitizer build" build-asan --sanitize -L 'unit|display|fuzz|whole' "$@"
 # The crash signals' tests stay out: ThreadSanitizer's report is their
 # default action there.  So do those of another build of the library
-# (OtherLibraryBuild): the lookup they preload stands in front of the
-# sanitizer's own.
+# (OtherLibraryBuild, OtherLibraryThread): the lookup they preload stands
+# in front of the sanitizer's own.
 thread_tests='AutomaticScale|SavedScale|Enlarged|Fullscreen|PlainWindow|WindowManager|TwoMonitors|SessionEnd'
 build_and_test "thread sanitizer build" build-tsan --sanitize-threads -L window -R "$thread_tests" "$@"
 

@@ -5,6 +5,7 @@
 // and any other build.
 #include "allegro_x11.h"
 
+#include "background.h"
 #include "x_error_guard.h"
 
 #include <allegro.h>
@@ -52,6 +53,11 @@ struct private_parts {
 private_parts parts;
 const char* hold_refused = nullptr;
 bool hold_asked = false;
+// The X11 driver's record and lock, for the background thread to watch
+// the connection and the game thread to send its drawing.  Without them
+// the thread runs the X pass every 10 ms as Allegro's did, and wakes the
+// game after each.
+bool x_record_known = false;
 
 // What install_hooks replaced, put back by remove_hooks.
 struct replaced {
@@ -93,20 +99,26 @@ const char* first_missing_name() {
     return missing;
 }
 
-// The size the library's own symbol table gives its record: a library
-// built with other options (or another version) lays it out otherwise.
-bool record_has_the_size_built_for() {
+// The size the library's own symbol table gives the object at `address`:
+// a library built with other options (or another version) lays its
+// records out otherwise.
+bool has_the_size_built_for(const void* address, std::size_t size) {
     Dl_info info;
     ElfW(Sym)* symbol = nullptr;
-    if (!dladdr1(parts.record, &info, reinterpret_cast<void**>(&symbol), RTLD_DL_SYMENT) || !symbol) return false;
-    return symbol->st_size == sizeof(_xwin_type);
+    if (!dladdr1(address, &info, reinterpret_cast<void**>(&symbol), RTLD_DL_SYMENT) || !symbol) return false;
+    return symbol->st_size == size;
 }
 
+bool record_has_the_size_built_for() { return has_the_size_built_for(parts.record, sizeof(_xwin_type)); }
+
 // Allegro's identification string begins with the version it was built as.
-bool library_is_the_one_relied_on() {
+bool library_version_is_the_one_relied_on() {
     static const char expected[] = "Allegro " ALLEGRO_VERSION_STR ",";
-    return std::strncmp(allegro_id, expected, sizeof expected - 1) == 0 && system_driver &&
-           system_driver->id == SYSTEM_XWINDOWS;
+    return std::strncmp(allegro_id, expected, sizeof expected - 1) == 0;
+}
+
+bool library_is_the_one_relied_on() {
+    return library_version_is_the_one_relied_on() && system_driver && system_driver->id == SYSTEM_XWINDOWS;
 }
 
 const char* why_not_held() {
@@ -183,13 +195,13 @@ void set_window_name(const char* name, const char* group) {
 
 // As the library's XLOCK and XUNLOCK do.
 x_lock::x_lock() {
-    if (!held()) return;
+    if (!held() && !x_record_known) return;
     if (record().mutex) parts.lock_mutex(record().mutex);
     record().lock_count++;
 }
 
 x_lock::~x_lock() {
-    if (!held()) return;
+    if (!held() && !x_record_known) return;
     if (record().mutex) parts.unlock_mutex(record().mutex);
     record().lock_count--;
 }
@@ -243,6 +255,111 @@ void pointer_outside() { *parts.mouse_on = 0; }
 void pointer_at(int x, int y) {
     *parts.mouse_on = 1;
     if (*parts.on_mouse) (*parts.on_mouse)(x - *parts.mouse_x, y - *parts.mouse_y, 0, 0, *parts.mouse_b);
+}
+
+// ---------------------------------------------------------------------------
+// The background thread.  Allegro's X11 system driver starts the thread of
+// `_bg_man_pthreads` when allegro_init runs, hands it its X pass first,
+// the sound driver's later, takes the X pass back before it closes the
+// display and stops the thread last.  The game puts its own functions in
+// that manager's place before then, so that the library goes through all
+// of it with the game's thread.
+
+namespace {
+
+bg_manager* library_manager = nullptr;  // _bg_man_pthreads
+TIMER_QUEUE* timer_list = nullptr;      // _timer_queue
+bool background_is_ours = false;
+
+const char* first_name_missing_for_the_background() {
+    const char* missing = nullptr;
+    look_up("_bg_man_pthreads", library_manager, missing);
+    look_up("_timer_queue", timer_list, missing);
+    return missing;
+}
+
+bool x_record_found() {
+    const char* missing = nullptr;
+    look_up("_xwin", parts.record, missing);
+    look_up("_unix_lock_mutex", parts.lock_mutex, missing);
+    look_up("_unix_unlock_mutex", parts.unlock_mutex, missing);
+    return !missing && record_has_the_size_built_for();
+}
+
+const char* why_background_stays() {
+    if (!library_version_is_the_one_relied_on())
+        return "the Allegro library is not the " ALLEGRO_VERSION_STR " build whose background thread the game replaces";
+    if (const char* missing = first_name_missing_for_the_background()) {
+        static char why[160];
+        std::snprintf(why, sizeof why, "the Allegro library has no %s, which the game sleeps through", missing);
+        return why;
+    }
+    if (!has_the_size_built_for(library_manager, sizeof(bg_manager)) ||
+        !has_the_size_built_for(timer_list, sizeof(TIMER_QUEUE) * MAX_TIMERS))
+        return "the Allegro library's background thread is not laid out as the game expects";
+    if (!library_manager->multi_threaded) return "the Allegro library runs without threads";
+    return nullptr;
+}
+
+int x_connection() {
+    const Display* display = record().display;
+    return display ? ConnectionNumber(display) : -1;
+}
+
+// The driver leaves the mode in which it counts the mouse's steps after a
+// number of passes, not of milliseconds.
+bool pointer_counted_by_passes() { return record().mouse_warped != 0; }
+
+void stop_background() { background::stop(); }
+void let_background_passes_run() { background::let_passes_run(); }
+void hold_background_passes() { background::hold_passes(); }
+
+// Where a timer's function lives: the game's own are not the library's.
+// (The timer list itself is the library's: names the game links to may be
+// copies in the game's own memory.)
+bool lies_in_the_library(const void* code) {
+    Dl_info in_code, in_library;
+    return dladdr(code, &in_code) && dladdr(timer_list, &in_library) && in_code.dli_fbase == in_library.dli_fbase;
+}
+
+}  // namespace
+
+const char* take_over_background() {
+    if (background_is_ours) return nullptr;
+    if (const char* why = why_background_stays()) return why;
+    x_record_known = x_record_found();
+    if (x_record_known) background::know_x({x_connection, pointer_counted_by_passes});
+    library_manager->init = background::start;
+    library_manager->exit = stop_background;
+    library_manager->register_func = background::add_pass;
+    library_manager->unregister_func = background::remove_pass;
+    library_manager->enable_interrupts = let_background_passes_run;
+    library_manager->disable_interrupts = hold_background_passes;
+    library_manager->interrupts_disabled = background::passes_held;
+    background_is_ours = true;
+    return nullptr;
+}
+
+bool background_taken() { return background_is_ours; }
+
+void send_drawing() {
+    if (!background_is_ours || !x_record_known) return;
+    const x_lock lock;
+    Display* display = record().display;
+    if (!display) return;
+    XFlush(display);
+    if (XEventsQueued(display, QueuedAlready) > 0) background::kick();
+}
+
+int library_timers_running(timer_proc* into, int most) {
+    if (!background_is_ours) return 0;
+    int found = 0;
+    for (int i = 0; i < MAX_TIMERS && found < most; i++) {
+        const TIMER_QUEUE& t = timer_list[i];
+        if (t.proc && t.speed > 0 && lies_in_the_library(reinterpret_cast<const void*>(t.proc)))
+            into[found++] = t.proc;
+    }
+    return found;
 }
 
 }  // namespace allegro_x11

@@ -90,6 +90,28 @@ pointer_state pointer();
 void pointer_outside();
 void pointer_at(int x, int y);
 
+// ---------------------------------------------------------------------------
+// Allegro's background thread, and its timers.
+
+// Before allegro_init: the game's own background thread (background.h)
+// takes the place of Allegro's, once the library is found to be the build
+// it was written for.  Null when it did; else why not, and Allegro's own
+// thread runs as ever.
+const char* take_over_background();
+bool background_taken();
+
+// The game thread, before it sleeps: what it drew is sent to the X server
+// (Allegro's own thread sent it with every pass), and events it read off
+// the connection meanwhile go to the background thread, since the
+// connection no longer wakes it for them.
+void send_drawing();
+
+// The timers running now that the library started for itself, for the
+// game to learn which are which (see library_timers.h).  Up to `most`;
+// none when the timer list cannot be read.
+using timer_proc = void (*)();
+int library_timers_running(timer_proc* into, int most);
+
 }  // namespace allegro_x11
 
 #endif

@@ -15,7 +15,10 @@
 #include "assets.h"
 #include "menus.h"
 #include "myprocs.h"
+#include "sound_activity.h"
+#include "wakeup.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -27,8 +30,8 @@ globals g;
 DATAFILE* mydata = nullptr;
 cell* field = nullptr;
 BITMAP* buffer = nullptr;
-std::atomic<int> tcount{0};
-std::atomic<int> seccount{0};
+countdown tcount;
+countdown seccount;
 std::atomic<bool> breakdown{false};
 std::atomic<int> totscore{0};
 
@@ -42,9 +45,14 @@ int cell::rings_found = 0;
 namespace {
 
 void play_effect(int index, int volume, int pan, int frequency, int loop) {
-    play_sample(asset::sample(asset::Index(index)), volume, pan, frequency, loop);
+    SAMPLE* sample = asset::sample(asset::Index(index));
+    play_sample(sample, volume, pan, frequency, loop);
+    sound_activity::effect_started(sample, frequency, loop != 0);
 }
-void stop_effect(int index) { stop_sample(asset::sample(asset::Index(index))); }
+void stop_effect(int index) {
+    stop_sample(asset::sample(asset::Index(index)));
+    if (voice_of(index).loop) sound_activity::loop_stopped();
+}
 void show_board_on_screen(cell* f) { cell::draw_all(screen, f); }
 void pause_game(int ms) { rest(ms); }
 
@@ -71,6 +79,25 @@ namespace {
 void play_sound(int sample) {
     const effect_voice v = voice_of(sample);
     effects.play(sample, v.volume, v.pan, v.frequency, v.loop ? 1 : 0);
+}
+
+// The game music, which start_game_music starts when its volume is heard.
+bool game_music_on = false;
+
+void stop_game_music() {
+    stop_midi();
+    game_music_on = false;
+    sound_activity::music_playing(false);
+}
+
+void pause_game_music() {
+    midi_pause();
+    sound_activity::music_playing(false);
+}
+
+void resume_game_music() {
+    midi_resume();
+    sound_activity::music_playing(game_music_on);
 }
 
 }  // namespace
@@ -183,7 +210,7 @@ void compose_board(cell* f) {
 
 void cell::draw_all(BITMAP* where, cell* f) {
     compose_board(f);
-    vsync();  // copy between two frames, so the board never tears
+    wakeup::wait_for_retrace();  // copy between two frames, so the board never tears
     blit(buffer, where, 0, 0, 0, 0, BOARD_W, BOARD_H);
 }
 
@@ -457,26 +484,90 @@ void cell::resolve(cell* f, int& stones_left, int bsp_ring) {
 namespace {
 
 // Raised while a level is paused: the clocks then count nothing.
-std::atomic<bool> clocks_stopped{false};
+bool clocks_stopped = false;
 // Milliseconds of the running second, so that a pause stops the seconds
 // exactly where they were and they go on from there.
-std::atomic<int> ms_into_second{0};
+int ms_into_second = 0;
 // Raised by the window's thread when the window loses the keyboard focus;
 // the level's loop takes it down.
 std::atomic<bool> focus_lost{false};
 
-}  // namespace
+using steady = std::chrono::steady_clock;
+steady::time_point (*clock_now)() = nullptr;
+// Every whole millisecond up to here has been counted.
+steady::time_point counted_until;
 
-// Called by Allegro's timer thread, every millisecond: they only count down.
-void my_timer() {
-    if (!clocks_stopped.load()) tcount.fetch_sub(1);
+void count_down_ms(long ms) {
+    if (!clocks_stopped) tcount.take_off(ms);
 }
 
-void my_second_timer() {
-    if (clocks_stopped.load()) return;
-    if (ms_into_second.fetch_add(1) + 1 < 1000) return;
-    ms_into_second.store(0);
-    seccount.fetch_sub(1);
+void count_second_ms(long ms) {
+    if (clocks_stopped) return;
+    const long into = ms_into_second + ms;
+    seccount.take_off(into / 1000);
+    ms_into_second = static_cast<int>(into % 1000);
+}
+
+// The whole milliseconds passed since the clocks were last looked at,
+// counted as a millisecond timer would have counted them one by one.
+void count_passed_time() {
+    if (!clock_now) return;
+    const auto passed = std::chrono::duration_cast<std::chrono::milliseconds>(clock_now() - counted_until);
+    if (passed.count() <= 0) return;
+    counted_until += passed;
+    count_down_ms(passed.count());
+    count_second_ms(passed.count());
+}
+
+}  // namespace
+
+countdown& countdown::operator=(int value) {
+    count_passed_time();
+    value_ = value;
+    return *this;
+}
+
+int countdown::load() {
+    count_passed_time();
+    return value_;
+}
+
+int countdown::fetch_add(int amount) {
+    count_passed_time();
+    const int before = value_;
+    value_ += amount;
+    return before;
+}
+
+int countdown::fetch_sub(int amount) { return fetch_add(-amount); }
+
+void my_timer() { count_down_ms(1); }
+
+void my_second_timer() { count_second_ms(1); }
+
+void run_clocks_on_the_monotonic_clock() { run_clocks_on(steady::now); }
+
+void run_clocks_on(steady::time_point (*now)()) {
+    clock_now = now;
+    if (now) counted_until = now();
+}
+
+void stop_clocks() {
+    count_passed_time();
+    clocks_stopped = true;
+}
+
+void run_clocks() {
+    count_passed_time();  // the time stood still is not counted
+    clocks_stopped = false;
+}
+
+steady::time_point next_clock_change() {
+    count_passed_time();
+    if (clocks_stopped) return steady::time_point::max();
+    const int below_zero_in = std::max(tcount.counted_value() + 1, 0);
+    const int next_second_in = 1000 - ms_into_second;
+    return counted_until + std::chrono::milliseconds(std::min(below_zero_in, next_second_in));
 }
 
 // X sends focus changes in bursts (several "out" and "in" for one change),
@@ -648,8 +739,8 @@ void repaint_play_screen() {
 // that a pause cannot be used to study it.  Closing the window during the
 // pause ends the program as it does during play.
 void pause_level() {
-    clocks_stopped.store(true);
-    midi_pause();
+    stop_clocks();
+    pause_game_music();
     const bool was_ticking = ticking;
     if (was_ticking) stop_tick();
     blit(picture(asset::PLAY_SCREEN), screen, 0, 0, 0, 0, BOARD_W, BOARD_H);
@@ -658,9 +749,9 @@ void pause_level() {
     if (!breakdown.load()) {
         repaint_play_screen();
         if (was_ticking) start_tick();
-        midi_resume();
+        resume_game_music();
     }
-    clocks_stopped.store(false);
+    run_clocks();
 }
 
 // One pass of the level's loop: at most one key, a pause, the clock, a fall
@@ -684,7 +775,7 @@ void play_pass(level_play& p) {
     if (moved)
         cell::draw_all(screen, field);
     else
-        rest(1);  // nothing to do this millisecond: leave the processor to others
+        wakeup::sleep_until(next_clock_change());  // a key, the window, or the clocks
     // Later outcomes win over earlier ones.
     if (seccount.load() <= 0) p.status = timeout;
     if (breakdown.load()) p.status = total_breakdown;
@@ -730,11 +821,11 @@ bool report_outcome(const level_play& p, int pp_second, int lc_points) {
     case timeout:
     case full_field:
         play_sound(asset::LEVEL_LOST_SAMPLE);
-        stop_midi();
+        stop_game_music();
         report_loss(p.level, p.status == timeout ? "You're out of time!" : "You got stucked!");
         return false;
     case escape:
-        stop_midi();
+        stop_game_music();
         log_line("Game aborted!");
         myalert("Game aborted!", "", "", "", "Ok", 0, 0);
         return false;
@@ -807,9 +898,10 @@ constexpr int QUIET_MUSIC_VOLUME = 5;  // at or below it, a game plays no music
 }  // namespace
 
 void start_game_music() {
-    if (g.music_vol > QUIET_MUSIC_VOLUME)
-        play_looped_midi(asset::midi(asset::GAME_MUSIC), asset::GAME_MUSIC_LOOP_START,
-                         asset::GAME_MUSIC_LOOP_END);
+    if (g.music_vol <= QUIET_MUSIC_VOLUME) return;
+    play_looped_midi(asset::midi(asset::GAME_MUSIC), asset::GAME_MUSIC_LOOP_START, asset::GAME_MUSIC_LOOP_END);
+    game_music_on = true;
+    sound_activity::music_playing(true);
 }
 
 void do_game() {
@@ -820,7 +912,7 @@ void do_game() {
         if (!play_level(row.level, row.stones_left, row.time_left, row.stone_collection,
                         row.pp_second, row.bsp_ring, row.lc_points, row.level_text))
             break;
-    stop_midi();
+    stop_game_music();
     myfile.end_of_game();
 }
 
@@ -892,7 +984,7 @@ namespace {
 void show_not_implemented() {
     font = asset::font(asset::TEXT_FONT);
     set_palette(asset::palette(asset::TEXT_PALETTE));
-    alert("Not implemented yet.", "", "", "Ok", nullptr, -1, -1);
+    placeholder_box("Not implemented yet.", "Ok");
 }
 
 }  // namespace

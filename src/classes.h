@@ -9,6 +9,7 @@
 #include <allegro.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -117,11 +118,43 @@ struct effect_voice {
 };
 effect_voice voice_of(int sample);
 
-// The clocks' timer callbacks, both called every millisecond: the falling
-// block's countdown and the seconds left (counted in milliseconds, so that
-// a pause can stop them exactly).  Both stand still while a level is paused.
+// The level's two clocks: the falling block's countdown `tcount` in
+// milliseconds and the seconds left `seccount`.  They count play time: the
+// monotonic clock, less the time a pause stood them still.  Nothing counts
+// them in the background; whoever reads or changes one first counts the
+// milliseconds that have passed since the clocks were last looked at, so
+// each reads exactly as if a timer had taken one millisecond off every
+// millisecond.  The game thread alone touches them.
+class countdown {
+public:
+    countdown& operator=(int value);
+    int load();
+    int fetch_add(int amount);
+    int fetch_sub(int amount);
+    // Used by the counting itself, which has already looked at the clock.
+    void take_off(long amount) { value_ -= static_cast<int>(amount); }
+    int counted_value() const { return value_; }
+
+private:
+    int value_ = 0;
+};
+
+// One millisecond of each clock: the falling block's countdown, and the
+// seconds (counted in milliseconds, so that a pause stops them exactly).
+// Both stand still while a level is paused.
 void my_timer();
 void my_second_timer();
+// From now on the clocks follow the monotonic clock (at start-up; until
+// then, as in the tests, only my_timer and my_second_timer move them), or
+// the clock `now` (null: none, the clocks stand still).
+void run_clocks_on_the_monotonic_clock();
+void run_clocks_on(std::chrono::steady_clock::time_point (*now)());
+// Stops both clocks where they are (a pause), and lets them run on.
+void stop_clocks();
+void run_clocks();
+// The moment, on the steady clock, at which one of the clocks will next
+// show another value: the countdown below zero, or the next second.
+std::chrono::steady_clock::time_point next_clock_change();
 // The window's close-button callback, and the callback for the window
 // losing the keyboard focus, which pauses a running level.
 void my_total_breakdown();
@@ -194,8 +227,8 @@ enum game_status { game_on, game_complete, timeout, full_field, total_breakdown,
 extern globals g;
 extern cell* field;
 extern BITMAP* buffer;
-extern std::atomic<int> tcount;
-extern std::atomic<int> seccount;
+extern countdown tcount;
+extern countdown seccount;
 extern std::atomic<bool> breakdown;
 // Read by the thread that finds the X display gone, to close the record.
 extern std::atomic<int> totscore;

@@ -6,8 +6,10 @@
 #include "classes.h"
 #include "myprocs.h"
 #include "session_end.h"
+#include "sound_activity.h"
 #include "settings_file.h"
 #include "timed_pause.h"
+#include "wakeup.h"
 
 #include <algorithm>
 #include <chrono>
@@ -73,6 +75,38 @@ void myalert(const char* t1, const char* t2, const char* t3, const char* t4, con
     };
     show_button(thealert[ALERT_CLOSE], close_button);
     run_popup_dialog(thealert, -1);
+}
+
+// ---------------------------------------------------------------------------
+// The placeholder box: Allegro's alert with one line and one button, laid
+// out as alert lays it out, but run by the game's dialog loop, which
+// sleeps between events (alert's own loop polls every millisecond).
+
+namespace {
+
+enum placeholder_entry { PLACEHOLDER_BOX, PLACEHOLDER_LINE1, PLACEHOLDER_LINE2, PLACEHOLDER_LINE3,
+                         PLACEHOLDER_OK, PLACEHOLDER_END };
+
+}  // namespace
+
+void placeholder_box(const char* line, const char* button) {
+    const int space = text_length(font, " ");
+    const int line_h = text_height(font);
+    const int button_w = gui_strlen(button) + space * 3;
+    const int box_w = std::max(text_length(font, line), button_w) + space * 4;
+    DIALOG box[] = {
+        /* PLACEHOLDER_BOX */   {d_shadow_box_proc, 0, 0, box_w, line_h * 8, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr},
+        /* PLACEHOLDER_LINE1 */ {d_ctext_proc, space, line_h, box_w - space * 2, line_h, 0, 0, 0, 0, 0, 0, text(line), nullptr, nullptr},
+        /* PLACEHOLDER_LINE2 */ {d_ctext_proc, space, line_h * 2, box_w - space * 2, line_h, 0, 0, 0, 0, 0, 0, text(""), nullptr, nullptr},
+        /* PLACEHOLDER_LINE3 */ {d_ctext_proc, space, line_h * 3, box_w - space * 2, line_h, 0, 0, 0, 0, 0, 0, text(""), nullptr, nullptr},
+        /* PLACEHOLDER_OK */    {d_button_proc, box_w / 2 - button_w / 2, line_h * 5, button_w, line_h * 2, 0, 0, 0, D_EXIT, 0, 0, text(button), nullptr, nullptr},
+        /* PLACEHOLDER_END */   END_ROW,
+    };
+    centre_dialog(box);
+    set_dialog_color(box, gui_fg_color, gui_bg_color);
+    for (int i : {PLACEHOLDER_LINE1, PLACEHOLDER_LINE2, PLACEHOLDER_LINE3}) box[i].bg = -1;
+    clear_keybuf();
+    run_popup_dialog(box, PLACEHOLDER_OK);
 }
 
 // ---------------------------------------------------------------------------
@@ -144,6 +178,20 @@ enum settings_entry {
 
 }  // namespace
 
+namespace {
+
+// The music slider's tune, from its start.  Its length is worked out once,
+// before it first plays (working it out stops whatever MIDI plays).
+void play_preview_music() {
+    static int seconds = -1;
+    MIDI* tune = asset::midi(asset::PREVIEW_MUSIC);
+    if (seconds < 0) seconds = get_midi_length(tune);
+    play_midi(tune, 0);
+    sound_activity::sounds_for(std::chrono::seconds(seconds + 1));
+}
+
+}  // namespace
+
 int my_slide_callback(void* dp3, int d2) {
     static int voice = -1;
     const int volume = slider_volume(d2);
@@ -151,12 +199,15 @@ int my_slide_callback(void* dp3, int d2) {
     if (slider == SFX_SLIDER) {
         set_volume(volume, -1);
         // A test sound still playing is not started again.
-        if (voice == -1 || voice_get_position(voice) == -1)
-            voice = play_sample(asset::sample(asset::SFX_PREVIEW_SAMPLE), 255, 128, 1000, 0);
+        if (voice == -1 || voice_get_position(voice) == -1) {
+            SAMPLE* sample = asset::sample(asset::SFX_PREVIEW_SAMPLE);
+            voice = play_sample(sample, 255, 128, 1000, 0);
+            sound_activity::effect_started(sample, 1000, false);
+        }
     }
     if (slider == MUSIC_SLIDER) {
         set_volume(-1, volume);
-        play_midi(asset::midi(asset::PREVIEW_MUSIC), 0);
+        play_preview_music();
     }
     return D_O_K;
 }
@@ -370,12 +421,17 @@ namespace {
 
 // The intro's pauses last as long as the show asks, however busy the
 // machine.  Only a signal cuts them short: it has two seconds to end the
-// game.  The close button's Esc presses are keys like any other here.
+// game, and rings the game's bell, so the pause sleeps to its end in one
+// go (in steps of 10 ms when nothing rings).  The close button's Esc
+// presses are keys like any other here.
 void intro_rest(int ms) {
+    using std::chrono::milliseconds;
+    const milliseconds length(ms);
     timed_pause(
-        std::chrono::milliseconds(ms), [] { return std::chrono::steady_clock::now(); },
-        [](std::chrono::milliseconds step) { rest(static_cast<unsigned>(step.count())); },
-        [] { return session_end::ending_signal() != 0; });
+        length, [] { return wakeup::clock::now(); },
+        [](milliseconds step) { wakeup::sleep_until(wakeup::clock::now() + step); },
+        [] { return session_end::ending_signal() != 0; },
+        wakeup::listening() ? length : milliseconds(10));
 }
 
 constexpr int REVEAL_X = 52, REVEAL_Y = 40, REVEAL_W = 535, REVEAL_H = 273;
@@ -484,6 +540,6 @@ void show_intro_screen() {
     intro_rest(350);
     if (!escape) escape = play_stage(b.stage);
     set_alpha_blender();
-    if (!escape) readkey();
+    if (!escape) wakeup::read_key();
     clear_keybuf();  // the key that ended the intro is not for the menu
 }

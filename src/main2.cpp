@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The entry function: start-up, the main dispatch loop and shutdown.
 #include "classes.h"
+#include "allegro_x11.h"
 #include "assets.h"
+#include "background.h"
 #include "display.h"
 #include "folder_lock.h"
+#include "library_timers.h"
 #include "memory_probe.h"
 #include "menus.h"
 #include "myprocs.h"
@@ -11,6 +14,8 @@
 #include "pack_check.h"
 #include "session_end.h"
 #include "settings_file.h"
+#include "sound_activity.h"
+#include "wakeup.h"
 #include "window_icon.h"
 
 #include <dlfcn.h>
@@ -97,6 +102,30 @@ private:
 // ---------------------------------------------------------------------------
 // Start-up.
 
+// The game sleeps until something happens, with a background thread of
+// its own in the place of Allegro's (which wakes a thousand times a
+// second): put in before Allegro starts its thread.  Another build of the
+// library keeps its own thread, and the game polls as it always did.
+void sleep_between_events() {
+    wakeup::set_up();
+    if (const char* why = allegro_x11::take_over_background())
+        std::fprintf(stderr, "quarvelin: the game polls for input every millisecond: %s\n", why);
+}
+
+// What the game thread does around each sleep: what it drew sent to the X
+// server, and the library's own timers out while it sleeps.
+void before_sleeping() {
+    allegro_x11::send_drawing();
+    library_timers::take_out();
+}
+
+void listen_once_the_thread_runs() {
+    if (!background::running()) return;
+    background::sound_passes_needed_when(sound_activity::sounding);
+    wakeup::do_chores({before_sleeping, library_timers::put_back});
+    wakeup::listen_to_the_bell();
+}
+
 // The X11 system driver is asked for by name: the game is made for an X
 // desktop, and autodetection would go on to the Linux console driver after
 // X failed.  Xlib sets no allegro_error when it cannot connect, so the line
@@ -104,10 +133,12 @@ private:
 bool start_allegro() {
     error_output_catch xlib_output;
     session_end::note_crash_handlers();
+    sleep_between_events();
     const bool started = install_allegro(SYSTEM_XWINDOWS, &errno, atexit) == 0;
     const std::string xlib_said = xlib_output.release();
     if (started) {
         std::fputs(xlib_said.c_str(), stderr);  // warnings of a start that worked
+        listen_once_the_thread_runs();
         return true;
     }
     const char* display = std::getenv("DISPLAY");
@@ -160,13 +191,12 @@ void install_sound_devices() {
 }
 
 // The menus need the mouse (a key field takes the focus only from a
-// click) and the clocks need the timer.
+// click) and Allegro's pauses need the timer.
 bool install_devices() {
     if (install_keyboard() != 0) return cannot_start("start the keyboard", allegro_error_or("no keyboard driver"));
     if (install_timer() != 0) return cannot_start("start the timer", allegro_error_or("no timer driver"));
     if (install_mouse() < 0) return cannot_start("start the mouse", allegro_error_or("no mouse driver"));
-    if (install_int(my_timer, 1) != 0 || install_int(my_second_timer, 1) != 0)
-        return cannot_start("start the game's clocks", allegro_error_or("no free timer slot"));
+    run_clocks_on_the_monotonic_clock();
     install_sound_devices();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     return true;
@@ -261,7 +291,7 @@ DATAFILE* load_asset_pack(const char* path) {
 // until the player presses a key or closes the window.
 int report_bad_asset_pack() {
     textout_centre_ex(screen, font, "Failed with data file!", 160, 96, makecol(0, 0, 0), -1);
-    readkey();
+    wakeup::read_key();
     store_all_settings();
     return EXIT_BAD_ASSET_PACK;
 }

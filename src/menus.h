@@ -37,4 +37,8 @@ std::vector<DIALOG> help_page(int page, const myicon& left, const myicon& ret, c
 void myalert(const char* t1, const char* t2, const char* t3, const char* t4, const char* t5,
              int a, int b);
 
+// The box of a screen still to come: one line and one button in Allegro's
+// own look (as its alert draws them); returns when it is closed.
+void placeholder_box(const char* line, const char* button);
+
 #endif

@@ -5,6 +5,8 @@
 
 #include "assets.h"
 #include "button_hold.h"
+#include "library_timers.h"
+#include "wakeup.h"
 
 
 #include <cstdio>
@@ -187,7 +189,7 @@ BITMAP* pointer_bitmap = nullptr;
 
 void show_pointer_on(BITMAP* where) {
     pointer_bitmap = where;
-    show_mouse(where);
+    library_timers::show_pointer(where);
 }
 
 namespace {
@@ -220,8 +222,8 @@ bool next_pass(DIALOG_PLAYER* player) {
 int run_dialog(DIALOG* dialog, int focus_obj) {
     const pointer_shown pointer;
     dialog_buttons.start_afresh(mouse_b);
-    DIALOG_PLAYER* player = init_dialog(dialog, focus_obj);
-    while (next_pass(player)) rest(1);
+    DIALOG_PLAYER* player = library_timers::start_dialog(dialog, focus_obj);
+    while (next_pass(player)) wakeup::sleep_until(library_timers::next_look());
     return shutdown_dialog(player);
 }
 

@@ -52,9 +52,10 @@ private:
 // a missing picture.  The entry's position, flags and key stay.
 void show_button(DIALOG& entry, const myicon& button);
 
-// Allegro's do_dialog and popup_dialog, but resting a millisecond between
-// two updates: Allegro's own loops poll without pause and keep a whole
-// processor busy while a screen waits for the player.  The pointer is
+// Allegro's do_dialog and popup_dialog, but asleep between two updates
+// until something happens (see wakeup.h): Allegro's own loops poll without
+// pause and keep a whole processor busy while a screen waits for the
+// player.  The pointer is
 // shown while a dialog runs and as it was before once it returns.  A dialog
 // starts with the mouse buttons as they are: clicks made before it (in a
 // level, on the screen before) are not its own.

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "session_end.h"
 
+#include "background.h"
+#include "wakeup.h"
+
 #include <allegro.h>
 #include <X11/Xlib.h>
 #include <X11/Xlib-xcb.h>
@@ -120,6 +123,8 @@ void on_ending_signal(int number) {
     first_signal_ms.store(now_ms());
     caught.store(number);
     alarm(DEADLINE_SECONDS);
+    background::kick();  // which hands the signal on (see pass_signals_to)
+    wakeup::ring();
 }
 
 // Once the record is closed and the settings are written, what is left of
@@ -180,7 +185,8 @@ bool left_as_default(int number) {
     return sigaction(number, nullptr, &now) == 0 && !(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_DFL;
 }
 
-// On Allegro's timer thread, every few milliseconds.
+// On the background thread after the pass a signal asked for, or on
+// Allegro's timer thread every few milliseconds.
 void hand_on_a_caught_signal() {
     if (caught.load() != 0 && close_button_action && !handed_on.exchange(true)) close_button_action();
 }
@@ -222,6 +228,7 @@ void catch_signals() {
 
 void pass_signals_to(void (*close_button)()) {
     close_button_action = close_button;
+    if (background::running()) return background::after_each_x_pass(hand_on_a_caught_signal);
     LOCK_FUNCTION(hand_on_a_caught_signal);
     install_int(hand_on_a_caught_signal, 5);
 }

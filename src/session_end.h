@@ -38,9 +38,11 @@ void note_crash_handlers();
 // Allegro has started: it installs its own handlers then.
 void catch_signals();
 
-// Hands a caught signal on to `close_button` once, from Allegro's timer
-// thread (the close button's action is made for a thread other than the
-// game's).  Call once the timer runs.
+// Hands a caught signal on to `close_button` once, from the game's
+// background thread, which the signal wakes (or, where Allegro's own
+// background thread runs, from its timer thread within a few
+// milliseconds): the close button's action is made for a thread other than
+// the game's.  Call once the timer runs.
 void pass_signals_to(void (*close_button)());
 
 // The signal that is ending the game, or 0.

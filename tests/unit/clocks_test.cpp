@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <iterator>
+#include <ostream>
+#include <vector>
+
 
 namespace {
 
@@ -133,6 +139,225 @@ TEST(Clocks, TimersCountDownOneAtATime) {
     EXPECT_EQ(seccount.load(), 4);
     my_second_timer();
     EXPECT_EQ(seccount.load(), 3);
+}
+
+// ---------------------------------------------------------------------------
+// The clocks asleep.  The game reads the clocks only when it wakes: for a
+// key, or at the moment next_clock_change names.  On a clock the test
+// moves, a level's fall steps and seconds must come at the very
+// milliseconds at which they came when a timer took a millisecond off each
+// clock and the game looked every millisecond.
+
+using Steady = std::chrono::steady_clock;
+using Ms = std::chrono::duration<double, std::milli>;
+
+Steady::time_point fixed_now;
+Steady::time_point fixed_clock() { return fixed_now; }
+
+// What happens in the level, at a moment in milliseconds from its start
+// (between whole milliseconds too, as keys come).
+struct Happening {
+    enum Kind { Drop, Move, Pause, GoOn, HexagonBonus, Resolve } kind;
+    double at;
+};
+
+// A fall step or a second, as the game saw it.
+struct Moment {
+    char what;  // 'f' a fall step, 's' a second
+    double at;
+    int value;
+    bool operator==(const Moment& o) const { return what == o.what && at == o.at && value == o.value; }
+};
+
+std::ostream& operator<<(std::ostream& out, const Moment& m) {
+    return out << m.what << "@" << m.at << "=" << m.value;
+}
+
+constexpr int kNormalSpeed = 800, kDropHeadstart = 600, kPassPause = 400;
+
+// The level's rules for the clocks, as the play loop applies them, over
+// either way of counting.  `Clocks` gives t (the countdown), s (the
+// seconds), stop() and go_on(), and busy(ms) for time the game spends
+// without looking (the passes' pauses).
+template <class Clocks>
+class LevelClocks {
+public:
+    explicit LevelClocks(Clocks& c) : c_(c) {
+        c_.set_t(kNormalSpeed);
+        c_.set_s(120);
+        shown_ = c_.s();
+    }
+
+    void happen(const Happening& h) {
+        switch (h.kind) {
+        case Happening::Drop:
+            speed_ = 1;
+            c_.add_t(-kDropHeadstart);
+            break;
+        case Happening::Move: c_.set_t(speed_); break;
+        case Happening::Pause: c_.stop(); break;
+        case Happening::GoOn: c_.go_on(); break;
+        case Happening::HexagonBonus: c_.add_s(10); break;
+        case Happening::Resolve:
+            for (int pass = 0; pass < 2; pass++) {
+                c_.busy(kPassPause);
+                c_.add_t(kPassPause);
+            }
+            break;
+        }
+    }
+
+    // What the play loop does with the clocks on each look.  A fall step
+    // is drawn, and the next pass looks again at once: the steps a drop
+    // leaves due come one after the other.
+    void look(double now, std::vector<Moment>& seen) {
+        while (c_.t() < 0) {
+            seen.push_back({'f', now, 0});
+            if (++falls_ % 7 == 0) speed_ = kNormalSpeed;  // a landing
+            c_.add_t(speed_);
+        }
+        if (c_.s() != shown_) {
+            shown_ = c_.s();
+            seen.push_back({'s', now, shown_});
+        }
+    }
+
+private:
+    Clocks& c_;
+    int speed_ = kNormalSpeed;
+    int falls_ = 0;
+    int shown_;
+};
+
+// The game's clocks, on the fixed clock.
+struct GameClocks {
+    void set_t(int v) { tcount = v; }
+    void set_s(int v) { seccount = v; }
+    void add_t(int d) { tcount.fetch_add(d); }
+    void add_s(int d) { seccount.fetch_add(d); }
+    int t() { return tcount.load(); }
+    int s() { return seccount.load(); }
+    void stop() { stop_clocks(); }
+    void go_on() { run_clocks(); }
+    void busy(int ms) { fixed_now += std::chrono::milliseconds(ms); }
+};
+
+// The clocks as the millisecond timers counted them, a tick at every whole
+// millisecond of `now`.
+struct TimerClocks {
+    int tc = 0, sc = 0, ms_into_second = 0;
+    bool stopped = false;
+    double now = 0;
+    int elapsed = 0;  // whole milliseconds ticked
+    void tick_to(double then) {
+        now = std::max(now, then);
+        while (elapsed + 1 <= now) {
+            elapsed++;
+            if (stopped) continue;
+            tc--;
+            if (++ms_into_second == 1000) {
+                ms_into_second = 0;
+                sc--;
+            }
+        }
+    }
+    void set_t(int v) { tc = v; }
+    void set_s(int v) { sc = v; }
+    void add_t(int d) { tc += d; }
+    void add_s(int d) { sc += d; }
+    int t() { return tc; }
+    int s() { return sc; }
+    void stop() { stopped = true; }
+    void go_on() { stopped = false; }
+    void busy(int ms) { tick_to(now + ms); }
+};
+
+const Happening kLevel[] = {
+    {Happening::Move, 1500.25},  {Happening::Drop, 2345.4},      {Happening::Move, 4100.0},
+    {Happening::Resolve, 4900.7}, {Happening::HexagonBonus, 5210.5}, {Happening::Pause, 7000.3},
+    {Happening::GoOn, 9100.8},    {Happening::Drop, 9650.0},      {Happening::Resolve, 11000.1},
+};
+constexpr double kLevelEnd = 15000;
+
+// Looked at every millisecond, with the timers counting.
+std::vector<Moment> looked_at_every_millisecond() {
+    TimerClocks c;
+    LevelClocks<TimerClocks> level(c);
+    std::vector<Moment> seen;
+    std::size_t next = 0;
+    for (int ms = 0; ms <= kLevelEnd; ms++) {
+        c.tick_to(ms);
+        level.look(c.now, seen);
+        while (next < std::size(kLevel) && kLevel[next].at < ms + 1) {
+            c.tick_to(kLevel[next].at);
+            level.happen(kLevel[next++]);
+            level.look(c.now, seen);
+        }
+    }
+    return seen;
+}
+
+double ms_since(Steady::time_point start) { return Ms(fixed_now - start).count(); }
+
+// Asleep between looks: woken by the happenings (a key rings the bell) and
+// at the moments next_clock_change names, late by `lateness` (a busy
+// machine).
+std::vector<Moment> asleep(double lateness) {
+    // The seconds count on from wherever the last test left them: wait for
+    // the next one, so that the level starts on a whole second.
+    run_clocks_on(fixed_clock);
+    seccount = 0;
+    while (seccount.load() == 0) fixed_now += std::chrono::milliseconds(1);
+    const Steady::time_point start = fixed_now;
+
+    GameClocks c;
+    LevelClocks<GameClocks> level(c);
+    std::vector<Moment> seen;
+    std::size_t next = 0;
+    while (ms_since(start) <= kLevelEnd) {
+        level.look(ms_since(start), seen);
+        const Steady::time_point change = next_clock_change();
+        const Steady::time_point happening =
+            next < std::size(kLevel) ? start + std::chrono::duration_cast<Steady::duration>(Ms(kLevel[next].at))
+                                     : Steady::time_point::max();
+        if (happening <= change) {
+            fixed_now = std::max(fixed_now, happening);  // a key that came while the game was busy
+            level.happen(kLevel[next++]);
+        } else {
+            fixed_now = change + std::chrono::duration_cast<Steady::duration>(Ms(lateness));
+        }
+    }
+    run_clocks_on(nullptr);
+    return seen;
+}
+
+TEST(ClocksAsleep, FallStepsAndSecondsComeAtTheMillisecondsTheTimersGaveThem) {
+    const std::vector<Moment> timers = looked_at_every_millisecond();
+    const std::vector<Moment> woken = asleep(0);
+    ASSERT_GT(timers.size(), 25u);
+    EXPECT_EQ(woken, timers);
+}
+
+// Woken late, the game sees each change late, but sees the clocks as the
+// timers would have them by then: no step is lost and no second is
+// counted twice.
+TEST(ClocksAsleep, AWakingLateSeesWhatTheTimersWouldShowThen) {
+    const std::vector<Moment> timers = looked_at_every_millisecond();
+    const std::vector<Moment> woken = asleep(0.6);
+    auto count = [](const std::vector<Moment>& moments, char what) {
+        return std::count_if(moments.begin(), moments.end(), [what](const Moment& m) { return m.what == what; });
+    };
+    EXPECT_EQ(count(woken, 'f'), count(timers, 'f'));
+
+    ASSERT_EQ(count(woken, 's'), count(timers, 's'));
+    for (std::size_t i = 0, j = 0; i < woken.size(); i++) {
+        if (woken[i].what != 's') continue;
+        while (timers[j].what != 's') j++;
+        EXPECT_EQ(woken[i].value, timers[j].value);
+        EXPECT_GE(woken[i].at, timers[j].at);
+        EXPECT_LT(woken[i].at, timers[j].at + 1);
+        j++;
+    }
 }
 
 }  // namespace

@@ -393,5 +393,28 @@ INSTANTIATE_TEST_SUITE_P(
                                 "the Allegro library has no _xwin_input_handler,", "_xwin_input_handler"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Another build of the library, whose background thread the game cannot
+// replace: Allegro's own runs, the game polls as it always did and says so
+// in one line; the picture is still enlarged and a level plays.  (Kept out
+// of the ThreadSanitizer tree, as above.)
+class OtherLibraryThread : public ScaledGame<> {
+protected:
+    OtherLibraryThread() : ScaledGame(Screen{1920, 1080, 24, {}}) {}
+};
+
+TEST_F(OtherLibraryThread, PollsAsBeforeAndSaysWhy) {
+    start_at_main_menu_at_scale(hiding("_bg_man_pthreads"), 2);
+    start_level_1();
+    wait_for_time_counter();
+    give_up_level();
+    EXPECT_EQ(quit_from_main_menu(), 0);
+    const std::string said = game().error_output();
+    EXPECT_NE(said.find("quarvelin: the game polls for input every millisecond: the Allegro library has no "
+                        "_bg_man_pthreads, which the game sleeps through"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(count_lines(said), 1u) << said;
+}
+
 }  // namespace
 }  // namespace window_tests
