@@ -306,6 +306,12 @@ int x_connection() {
     return display ? ConnectionNumber(display) : -1;
 }
 
+bool x_events_waiting() {
+    const x_lock lock;
+    Display* display = record().display;
+    return display && XEventsQueued(display, QueuedAlready) > 0;
+}
+
 // The driver leaves the mode in which it counts the mouse's steps after a
 // number of passes, not of milliseconds.
 bool pointer_counted_by_passes() { return record().mouse_warped != 0; }
@@ -328,7 +334,7 @@ const char* take_over_background() {
     if (background_is_ours) return nullptr;
     if (const char* why = why_background_stays()) return why;
     x_record_known = x_record_found();
-    if (x_record_known) background::know_x({x_connection, pointer_counted_by_passes});
+    if (x_record_known) background::know_x({x_connection, x_events_waiting, pointer_counted_by_passes});
     library_manager->init = background::start;
     library_manager->exit = stop_background;
     library_manager->register_func = background::add_pass;

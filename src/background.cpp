@@ -5,19 +5,16 @@
 // program from within when the window is closed at a bad moment).
 #include "background.h"
 
+#include "bell.h"
 #include "wakeup.h"
 
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <cstdint>
 #include <mutex>
 
 namespace background {
@@ -55,9 +52,9 @@ int pass_end = 0;  // one past the last pass in use
 pthread_t thread{};
 std::atomic<bool> thread_running{false};
 std::atomic<bool> keep_running{false};
-int bell = -1;
+bell thread_bell;
 
-x_side x{nullptr, nullptr};
+x_side x{nullptr, nullptr, nullptr};
 std::atomic<void (*)()> x_pass_chore{nullptr};
 std::atomic<bool> x_pass_wanted{false};
 std::atomic<bool> sound_hurried{false};
@@ -71,14 +68,6 @@ void block_all_signals() {
     pthread_sigmask(SIG_BLOCK, &all, nullptr);
 }
 
-void ring_the_bell() {
-    if (bell < 0) return;
-    const int saved = errno;  // a signal handler leaves errno as it found it
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = write(bell, &one, sizeof one);
-    errno = saved;
-}
-
 bool sound_passes_wanted() {
     bool (*is_sounding)() = sounding.load();
     return !is_sounding || is_sounding();
@@ -87,6 +76,7 @@ bool sound_passes_wanted() {
 // What the thread knows after each round, read under the pass lock.
 struct outlook {
     int x_connection = -1;    // -1: no X connection to watch (passes at Allegro's pace)
+    bool x_events_left = false;  // read off the connection but not handled (a pass takes 50 at most)
     bool x_pass_in = false;   // the first pass (the X driver's) is in
     bool paced = false;       // passes other than the X one are in
     bool pointer_counted = false;
@@ -97,6 +87,7 @@ outlook look_around() {
     o.x_pass_in = pass_end > 0 && passes[0];
     for (int n = 1; n < pass_end; n++) o.paced = o.paced || passes[n];
     if (o.x_pass_in && x.connection) o.x_connection = x.connection();
+    o.x_events_left = o.x_connection >= 0 && x.events_waiting && x.events_waiting();
     o.pointer_counted = o.x_pass_in && x.relative_pointer && x.relative_pointer();
     return o;
 }
@@ -109,17 +100,16 @@ struct wakening {
 };
 
 wakening sleep(const outlook& o, clock::time_point until) {
-    pollfd doors[2] = {{bell, POLLIN, 0}, {o.x_connection, POLLIN, 0}};
+    pollfd doors[2] = {{thread_bell.fd(), POLLIN, 0}, {o.x_connection, POLLIN, 0}};
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - clock::now());
     const int timeout = static_cast<int>(left.count() < 0 ? 0 : left.count() + 1);
-    const int ready = poll(doors, o.x_connection >= 0 ? 2 : 1, timeout);
+    const int ready = poll(doors, o.x_connection >= 0 ? 2 : 1, o.x_events_left ? 0 : timeout);
     wakening w;
+    w.x_sent = o.x_events_left;
     if (ready <= 0) return w;
-    w.x_sent = o.x_connection >= 0 && doors[1].revents != 0;
+    w.x_sent = w.x_sent || (o.x_connection >= 0 && doors[1].revents != 0);
     if (doors[0].revents & POLLIN) {
-        std::uint64_t kicks;
-        while (read(bell, &kicks, sizeof kicks) > 0) {
-        }
+        thread_bell.quieten();
         w.x_wanted = x_pass_wanted.exchange(false);
         w.sound_hurried = sound_hurried.exchange(false);
     }
@@ -160,13 +150,14 @@ void* run(void*) {
         passes_free.wait(lock, [] { return holds.load() == 0; });
         const clock::time_point now = clock::now();
         const bool paced_due = now >= next_paced || w.sound_hurried;
-        if (paced_due) next_paced = now + pace_after(at_allegros_pace, quiet && !w.sound_hurried);
+        const bool quiet_pass = quiet && !w.sound_hurried;
+        if (paced_due) next_paced = now + pace_after(at_allegros_pace, quiet_pass);
         const bool x_due = w.x_sent || w.x_wanted || now >= next_x || (at_allegros_pace && paced_due);
         if (x_due) {
             next_x = now + kLongestSleep;
             run_x_pass();
         }
-        if (paced_due) run_paced_passes(quiet ? kQuietPasses : 1);
+        if (paced_due) run_paced_passes(quiet_pass ? kQuietPasses : 1);
         o = look_around();
         lock.unlock();
 
@@ -184,8 +175,7 @@ void* run(void*) {
 
 int start() {
     if (thread_running.load()) return 0;
-    if (bell < 0) bell = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (bell < 0) return -1;
+    if (!thread_bell.open()) return -1;
     {
         const std::lock_guard<std::mutex> lock(pass_lock);
         for (pass& p : passes) p = nullptr;
@@ -206,7 +196,7 @@ bool running() { return thread_running.load(); }
 void stop() {
     if (!thread_running.load()) return;
     keep_running.store(false);
-    ring_the_bell();
+    thread_bell.ring();
     // From within a pass (the program ending from the X pass), the thread
     // ends when the pass returns; it cannot wait for itself.
     if (!on_the_thread()) pthread_join(thread, nullptr);
@@ -260,12 +250,12 @@ void know_x(const x_side& side) { x = side; }
 
 void kick() {
     x_pass_wanted.store(true);
-    ring_the_bell();
+    thread_bell.ring();
 }
 
 void hurry_sound() {
     sound_hurried.store(true);
-    ring_the_bell();
+    thread_bell.ring();
 }
 
 void after_each_x_pass(void (*chore)()) { x_pass_chore.store(chore); }

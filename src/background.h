@@ -31,6 +31,7 @@ int passes_held();
 // been removed).
 struct x_side {
     int (*connection)();         // the X connection's file descriptor, or -1
+    bool (*events_waiting)();    // events read off the connection, not yet handled
     bool (*relative_pointer)();  // the driver counts the mouse's steps by passes
 };
 void know_x(const x_side& x);

@@ -223,7 +223,10 @@ int run_dialog(DIALOG* dialog, int focus_obj) {
     const pointer_shown pointer;
     dialog_buttons.start_afresh(mouse_b);
     DIALOG_PLAYER* player = library_timers::start_dialog(dialog, focus_obj);
-    while (next_pass(player)) wakeup::sleep_until(library_timers::next_look());
+    // A pass reads one key: with more waiting (a key held, a burst) the
+    // next pass comes at once.
+    while (next_pass(player))
+        if (!keypressed()) wakeup::sleep_until(library_timers::next_look());
     return shutdown_dialog(player);
 }
 

@@ -10,6 +10,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <chrono>
 #include <cstdint>
 
 namespace picture {
@@ -95,6 +96,19 @@ struct screen_memory_read {
 struct screen_memory_read {};
 #endif
 
+// The request to show the picture is a few bytes, which Xlib keeps until
+// its buffer is full or someone flushes it.  The game thread flushes
+// before it sleeps; while it draws on and on (the intro's reveal), what it
+// drew goes out every 10 ms, as Allegro's own thread sent it.
+void send_now_and_then(Display* display) {
+    using clock = std::chrono::steady_clock;
+    static clock::time_point last_sent{};
+    const clock::time_point now = clock::now();
+    if (now - last_sent < std::chrono::milliseconds(10)) return;
+    XFlush(display);
+    last_sent = now;
+}
+
 }  // namespace
 
 bool start() { return make_enlarged_copy(1); }
@@ -119,6 +133,7 @@ void present(int x, int y, int w, int h) {
     }
     XShmPutImage(window.display, window.drawing, window.gc, to, x * k, y * k, state.fit.left + x * k,
                  state.fit.top + y * k, unsigned(w * k), unsigned(h * k), False);
+    send_now_and_then(window.display);
 }
 
 void repaint_window() {

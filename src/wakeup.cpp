@@ -5,34 +5,27 @@
 
 #include <allegro.h>
 
+#include "bell.h"
+
 #include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <ctime>
 
 namespace wakeup {
 
 namespace {
 
-int bell = -1;
+bell game_bell;
 bool heard = false;
 chores around_sleep{nullptr, nullptr};
-
-void empty_the_bell() {
-    std::uint64_t rings;
-    while (read(bell, &rings, sizeof rings) > 0) {
-    }
-}
 
 // Sleeps on the bell for at most `timeout` (null: no limit).
 void sleep_on_the_bell(const timespec* timeout) {
     if (around_sleep.before_sleeping) around_sleep.before_sleeping();
-    pollfd door{bell, POLLIN, 0};
+    pollfd door{game_bell.fd(), POLLIN, 0};
     ppoll(&door, 1, timeout, nullptr);
-    empty_the_bell();
+    game_bell.quieten();
     if (around_sleep.after_waking) around_sleep.after_waking();
 }
 
@@ -51,20 +44,13 @@ timespec as_timespec(clock::duration d) {
 
 }  // namespace
 
-void set_up() {
-    if (bell < 0) bell = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-}
+void set_up() { game_bell.open(); }
 
-void ring() {
-    if (bell < 0) return;
-    const int saved = errno;  // a signal handler leaves errno as it found it
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = write(bell, &one, sizeof one);
-    errno = saved;
-}
+void ring() { game_bell.ring(); }
 
 void sleep_until(clock::time_point deadline) {
     if (!heard) return rest_a_millisecond();
+    if (deadline == clock::time_point::max()) return sleep_on_the_bell(nullptr);
     const clock::time_point now = clock::now();
     const timespec timeout = as_timespec(deadline > now ? deadline - now : clock::duration::zero());
     sleep_on_the_bell(&timeout);
@@ -95,7 +81,7 @@ void wait_for_retrace() {
 
 void do_chores(const chores& around_each_sleep) { around_sleep = around_each_sleep; }
 
-void listen_to_the_bell() { heard = bell >= 0; }
+void listen_to_the_bell() { heard = game_bell.is_open(); }
 
 bool listening() { return heard; }
 
