@@ -18,6 +18,7 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -58,6 +59,9 @@ bool hold_asked = false;
 // the thread runs the X pass every 10 ms as Allegro's did, and wakes the
 // game after each.
 bool x_record_known = false;
+// Whether x_lock has the lock to take: known before the background thread
+// starts, or once take_hold has found the parts; read on every thread.
+std::atomic<bool> lock_known{false};
 
 // What install_hooks replaced, put back by remove_hooks.
 struct replaced {
@@ -74,9 +78,11 @@ replaced before;
 // Finding the parts.
 
 // The name's address in the library, or null.  `missing` keeps the first
-// name not found, for the line that says why.
+// name not found, for the line that says why.  A name found before stays
+// as it is: the background thread reads the ones it was given.
 template <class T>
 void look_up(const char* name, T& into, const char*& missing) {
+    if (into) return;
     void* address = dlsym(RTLD_DEFAULT, name);
     if (!address && !missing) missing = name;
     into = reinterpret_cast<T>(address);
@@ -155,6 +161,7 @@ const char* take_hold() {
     if (!hold_asked) {
         hold_asked = true;
         hold_refused = why_not_held();
+        if (!hold_refused) lock_known.store(true);
     }
     return hold_refused;
 }
@@ -194,16 +201,18 @@ void set_window_name(const char* name, const char* group) {
 }
 
 // As the library's XLOCK and XUNLOCK do.
-x_lock::x_lock() {
-    if (!held() && !x_record_known) return;
+x_lock::x_lock() : taken_(lock_known.load()) {
+    if (!taken_) return;
     if (record().mutex) parts.lock_mutex(record().mutex);
     record().lock_count++;
 }
 
 x_lock::~x_lock() {
-    if (!held() && !x_record_known) return;
-    if (record().mutex) parts.unlock_mutex(record().mutex);
+    if (!taken_) return;
+    // The count goes down while the lock is still held (the library's
+    // XUNLOCK lowers it after letting go, a race of its own).
     record().lock_count--;
+    if (record().mutex) parts.unlock_mutex(record().mutex);
 }
 
 void install_hooks(const hooks& ours) {
@@ -334,6 +343,7 @@ const char* take_over_background() {
     if (background_is_ours) return nullptr;
     if (const char* why = why_background_stays()) return why;
     x_record_known = x_record_found();
+    if (x_record_known) lock_known.store(true);
     if (x_record_known) background::know_x({x_connection, x_events_waiting, pointer_counted_by_passes});
     library_manager->init = background::start;
     library_manager->exit = stop_background;

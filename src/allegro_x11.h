@@ -57,6 +57,9 @@ public:
     ~x_lock();
     x_lock(const x_lock&) = delete;
     x_lock& operator=(const x_lock&) = delete;
+
+private:
+    const bool taken_;  // the lock was known when it was asked for
 };
 
 // What the game puts in the driver's place while it enlarges the picture.

@@ -6,6 +6,7 @@
 #include "allegro_x11.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace library_timers {
 
@@ -27,7 +28,7 @@ allegro_x11::timer_proc double_click_watch = nullptr;
 bool pointer_shown = false;
 bool watch_out = false;
 
-int buttons_seen = 0;
+std::atomic<bool> buttons_changed{false};
 clock::time_point double_click_until{};
 
 // The one library timer that `start` set going; null when none or more.
@@ -46,9 +47,13 @@ allegro_x11::timer_proc timer_started_by(Start start) {
     return started;
 }
 
-bool double_click_may_be_under_way(clock::time_point now) { return now < double_click_until; }
+bool under_way_at(clock::time_point now) { return now < double_click_until; }
 
 }  // namespace
+
+void button_changed() { buttons_changed.store(true); }
+
+bool double_click_may_be_under_way() { return under_way_at(clock::now()); }
 
 void show_pointer(BITMAP* where) {
     pointer_shown = where != nullptr;
@@ -65,7 +70,7 @@ DIALOG_PLAYER* start_dialog(DIALOG* dialog, int focus_obj) {
 
 void take_out() {
     if (pointer_timer) remove_int(pointer_timer);
-    if (double_click_watch && !double_click_may_be_under_way(clock::now())) {
+    if (double_click_watch && !under_way_at(clock::now())) {
         remove_int(double_click_watch);
         watch_out = true;
     }
@@ -76,9 +81,7 @@ void put_back() {
         pointer_timer();  // redraws the pointer only if it moved, came or went
         install_int(pointer_timer, kPointerPace);
     }
-    const int buttons = mouse_b;
-    if (buttons == buttons_seen) return;
-    buttons_seen = buttons;
+    if (!buttons_changed.exchange(false)) return;
     double_click_until = clock::now() + kDoubleClickTime;
     if (watch_out) install_int(double_click_watch, kWatchPace);
     watch_out = false;
@@ -86,7 +89,7 @@ void put_back() {
 
 clock::time_point next_look() {
     const clock::time_point now = clock::now();
-    if (!double_click_may_be_under_way(now)) return clock::time_point::max();
+    if (!under_way_at(now)) return clock::time_point::max();
     return now + std::chrono::milliseconds(kWatchPace);
 }
 

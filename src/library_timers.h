@@ -25,10 +25,17 @@ namespace library_timers {
 void show_pointer(BITMAP* where);
 DIALOG_PLAYER* start_dialog(DIALOG* dialog, int focus_obj);
 
+// The mouse driver reported a button change (any thread): a double click
+// may be under way, whether or not the game was asleep to see it.
+void button_changed();
+
 // Before the game thread sleeps: the timers out of the library's list.
 void take_out();
 // After it wakes: the pointer redrawn if it moved, and the timers back.
 void put_back();
+// Whether a double click may be under way: a dialog waiting to tell one
+// reads no key until it knows.
+bool double_click_may_be_under_way();
 // How long a dialog may sleep: while a double click may be under way, no
 // longer than the watch's step; else without end.
 std::chrono::steady_clock::time_point next_look();

@@ -154,7 +154,10 @@ button_hold dialog_buttons;
 
 // Allegro's mouse code calls it on its input thread after every change,
 // with mouse_b already the new state.
-void my_mouse_changed(int) { dialog_buttons.record(mouse_b); }
+void my_mouse_changed(int) {
+    dialog_buttons.record(mouse_b);
+    library_timers::button_changed();
+}
 
 // What the dialogs read for the buttons (gui_mouse_b): Allegro's own reader,
 // through the hold.
@@ -224,9 +227,11 @@ int run_dialog(DIALOG* dialog, int focus_obj) {
     dialog_buttons.start_afresh(mouse_b);
     DIALOG_PLAYER* player = library_timers::start_dialog(dialog, focus_obj);
     // A pass reads one key: with more waiting (a key held, a burst) the
-    // next pass comes at once.
+    // next pass comes at once, unless the dialog is waiting to tell a
+    // double click, when it reads none.
     while (next_pass(player))
-        if (!keypressed()) wakeup::sleep_until(library_timers::next_look());
+        if (!keypressed() || library_timers::double_click_may_be_under_way())
+            wakeup::sleep_until(library_timers::next_look());
     return shutdown_dialog(player);
 }
 

@@ -131,6 +131,12 @@ void Game::tap(int x, int y, int taps) const {
     gesture_then_park(x, y, {"click", "--repeat", std::to_string(taps), "--delay", "100", "1", "sleep", "0.1"});
 }
 
+void Game::click_and_stay(int x, int y) const {
+    const Spot at = in_window(x, y);
+    xdotool({"mousemove", "--window", std::to_string(window_), std::to_string(at.x), std::to_string(at.y), "click",
+             "1"});
+}
+
 void Game::tap_one_after_another(const std::vector<Spot>& places) const {
     std::vector<std::string> gesture = {"click", "1"};
     for (std::size_t i = 1; i < places.size(); i++) {

@@ -94,6 +94,10 @@ public:
     // rests there 100 ms before it is parked: the game reads where it is
     // as it handles the press, and a pointer gone already is no click.
     void tap(int x, int y, int taps = 1) const;
+    // A left click at window position (x, y) after which the pointer stays
+    // there, as a hand that clicks and goes on with the keyboard leaves
+    // it: not parked, so take no picture of that spot.
+    void click_and_stay(int x, int y) const;
     // Taps at the window positions in turn, the pointer going on to the
     // next at once, as a remote desktop delivers clicks held up by a slow
     // link; then the pointer rests and is parked as after tap.

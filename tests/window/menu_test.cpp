@@ -84,5 +84,21 @@ INSTANTIATE_TEST_SUITE_P(, LeavingTheMenu,
                              return std::string(info.param.name);
                          });
 
+// A click on no button leaves the menu waiting to tell a double click (a
+// pointer that moves away ends the wait at once; one that stays does not),
+// and it reads no key until it knows: the keys pressed after it are still
+// read.
+using AClickOnNothing = GameTest<>;
+
+TEST_F(AClickOnNothing, LeavesTheKeysToTheMenu) {
+    start_at_main_menu();
+    game().click_and_stay(20, 460);
+    press("Tab");
+    game().wait_for_screen([](const Image& shot) { return shows_focus_lines(shot, menu_button(kPlay)); },
+                           "the focus on Play");
+    press("Escape");
+    EXPECT_EQ(game().wait_for_exit(), 0);
+}
+
 }  // namespace
 }  // namespace window_tests
