@@ -64,9 +64,8 @@ struct Cost {
     Usage program, x;
 };
 
-// The programs' costs over the same kReading, after kSettle.
+// The programs' costs over the same kReading.
 std::vector<Cost> measure_together(const std::vector<Watched>& watched) {
-    std::this_thread::sleep_for(kSettle);
     std::vector<bench::UsageSample> before;
     for (const Watched& w : watched) {
         before.push_back(bench::sample_usage(w.program));
@@ -214,13 +213,15 @@ void walk(const std::vector<std::string>& games, std::size_t which, int factor, 
                                  : "the game found no sound device and plays silent");
     for (const Stop& stop : stops) {
         stop.go(game);
+        std::this_thread::sleep_for(kSettle);
         const int level_seconds = stop.in_level ? bench::level_time(game) : 0;
         window_tests::SoundWatch sound(game.run().audio_capture());
         const double load = bench::load_average();
         const std::vector<Cost> costs = measure_together(
             {{game.game().pid(), game.x().pid()}, floors.allegro_window.watched(), floors.xlib_window.watched()});
+        const window_tests::Heard heard = sound.since_start();
         if (stop.in_level) bench::check_level_still_on(game, level_seconds);
-        readings.push_back({which, factor, stop.screen, music, costs[0], costs[1], costs[2], load, sound.since_start()});
+        readings.push_back({which, factor, stop.screen, music, costs[0], costs[1], costs[2], load, heard});
         print_reading(readings.back());
     }
     game.quit();
