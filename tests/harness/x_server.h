@@ -39,6 +39,8 @@ public:
 
     // ":N", for DISPLAY.
     const std::string& display_name() const { return display_name_; }
+    // The Xvfb process, whose processor time is what its clients cost it.
+    pid_t pid() const { return process_->pid(); }
 
     // Ends the server with `signal` (SIGTERM: the server shuts down as at
     // logout; SIGKILL: it dies) and waits until it has.
