@@ -40,8 +40,9 @@ constexpr auto kQuietPace = 70ms;
 constexpr int kQuietPasses = 4;
 // An X pass at least this often, whatever happens: the game thread sends
 // the X pass the events it reads off the connection itself (see the
-// adapter's flush), and this is the net under that.
-constexpr auto kLongestSleep = 500ms;
+// adapter's flush), and this is the net under that.  Each costs the X
+// server a round trip.
+constexpr auto kLongestSleep = 1s;
 
 std::mutex pass_lock;
 std::condition_variable passes_free;
