@@ -75,13 +75,16 @@ int number_of(const controls& pad, const button_choice& choice) {
 
 const char* name_of(button b) { return kButtonNames[static_cast<int>(b)]; }
 
-bool parse_button(const std::string& text, button_choice& choice) {
+bool parse_button(const std::string& written, button_choice& choice) {
+    std::string text = written;  // "A" and "Start" as players write them
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char ch) { return std::tolower(ch); });
     for (int n = 0; n < kNamedButtons; n++)
         if (text == kButtonNames[n]) {
             choice = {false, static_cast<button>(n), 0};
             return true;
         }
-    if (text.empty() || text.size() > 3 || !std::all_of(text.begin(), text.end(), [](unsigned char ch) { return std::isdigit(ch) != 0; })) return false;
+    const bool digits = std::all_of(text.begin(), text.end(), [](unsigned char ch) { return std::isdigit(ch) != 0; });
+    if (text.empty() || text.size() > 3 || !digits) return false;
     const int number = std::atoi(text.c_str());
     if (number > kMostButtonNumber) return false;
     choice = {true, button::a, number};
