@@ -311,7 +311,8 @@ const char* const help5 =
     "problems with sound, try to turn the music volume all the way down.\n\nPress P or the Pause "
     "key to pause a level; it also pauses when its window loses the keyboard focus. The board "
     "stays hidden until you press Ok.\n\nF11 or Alt+Enter fills the whole screen with the game; "
-    "pressed again, it brings back the window.";
+    "pressed again, it brings back the window.\n\nWith a gamepad, the d-pad or the left stick moves, A shifts, B "
+    "or down drops, Start pauses and Back held leaves a level; in the menus A chooses and B goes back.";
 // The credits.  The box is as wide as page 5's, and its lines are broken
 // by hand so that each ends short of the pictures beside it: left of the
 // portrait down to the fonts, left of the stage from "Coming soon" on.
