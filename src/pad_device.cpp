@@ -50,7 +50,7 @@ std::string ask_name(int fd) {
 
 bool device::open(const std::string& path) {
     close();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return false;
     std::uint32_t version = 0;
     // Anything else (a file, a pipe, an event device) does not answer.
