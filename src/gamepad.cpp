@@ -171,8 +171,8 @@ private:
         for (const pad::record& r : records_) state_->take(r, now, out);
         if (still_there) return;
         // Pulled out: whatever it held is let go, and the next pad is
-        // looked for at once.
-        std::fprintf(stderr, "quarvelin: gamepad: %s is gone\n", shown_name().c_str());
+        // looked for at once.  Pads come and go without a word on the
+        // error output, which is for what goes wrong.
         state_.reset();
         next_scan_ = now;
     }
@@ -191,10 +191,7 @@ private:
         next_scan_ = plugs_.fd() >= 0 ? clock::time_point::max() : now + kRescanEvery;
         if (!open_one()) return;
         state_.emplace(pad::controls_of(device_.what()), chosen.choices);
-        std::fprintf(stderr, "quarvelin: gamepad: %s at %s\n", shown_name().c_str(), device_.path().c_str());
     }
-
-    std::string shown_name() const { return device_.name().empty() ? "a pad" : device_.name(); }
 
     pad::device device_;
     pad::plug_watch plugs_;

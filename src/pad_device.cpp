@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 
 namespace pad {
@@ -19,7 +18,6 @@ namespace pad {
 namespace {
 
 constexpr int kMostRecordsARead = 64;
-constexpr std::size_t kLongestName = 128;
 
 template <class T>
 bool ask(int fd, unsigned long question, T* answer) {
@@ -40,12 +38,6 @@ layout ask_layout(int fd) {
     return l;
 }
 
-std::string ask_name(int fd) {
-    char name[kLongestName] = {};
-    if (ioctl(fd, JSIOCGNAME(sizeof name - 1), name) < 0) return "";
-    return name;
-}
-
 }  // namespace
 
 bool device::open(const std::string& path) {
@@ -59,8 +51,6 @@ bool device::open(const std::string& path) {
         return false;
     }
     fd_ = fd;
-    path_ = path;
-    name_ = ask_name(fd);
     layout_ = ask_layout(fd);
     return true;
 }

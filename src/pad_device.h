@@ -26,8 +26,6 @@ public:
     void close();
     bool is_open() const { return fd_ >= 0; }
     int fd() const { return fd_; }
-    const std::string& path() const { return path_; }
-    const std::string& name() const { return name_; }
     const layout& what() const { return layout_; }
 
     // What the device has sent since the last read, in order.  False when
@@ -36,7 +34,6 @@ public:
 
 private:
     int fd_ = -1;
-    std::string path_, name_;
     layout layout_;
 };
 
