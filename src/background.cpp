@@ -12,6 +12,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -60,6 +61,10 @@ std::atomic<void (*)()> x_pass_chore{nullptr};
 std::atomic<bool> x_pass_wanted{false};
 std::atomic<bool> sound_hurried{false};
 std::atomic<bool (*)()> sounding{nullptr};
+// Set once, before the thread first looks at it (see watch_also).
+other_doors others{nullptr, nullptr, nullptr};
+std::atomic<bool> others_known{false};
+constexpr int kMostOtherDoors = 4;
 
 bool on_the_thread() { return thread_running.load() && pthread_equal(pthread_self(), thread); }
 
@@ -98,23 +103,54 @@ struct wakening {
     bool x_sent = false;
     bool x_wanted = false;
     bool sound_hurried = false;
+    bool others_opened = false;
 };
 
-wakening sleep(const outlook& o, clock::time_point until) {
-    pollfd doors[2] = {{thread_bell.fd(), POLLIN, 0}, {o.x_connection, POLLIN, 0}};
+// The doors of the X connection's poll and the others', one array.
+struct doorway {
+    pollfd doors[2 + kMostOtherDoors];
+    int count = 0;
+    int others_from = 0;  // where the other doors begin
+};
+
+doorway doors_for(const outlook& o) {
+    doorway d;
+    d.doors[d.count++] = {thread_bell.fd(), POLLIN, 0};
+    if (o.x_connection >= 0) d.doors[d.count++] = {o.x_connection, POLLIN, 0};
+    d.others_from = d.count;
+    if (others_known.load()) d.count += others.fill(d.doors + d.count, kMostOtherDoors);
+    return d;
+}
+
+bool other_doors_opened(const doorway& d) {
+    for (int n = d.others_from; n < d.count; n++)
+        if (d.doors[n].revents != 0) return true;
+    return false;
+}
+
+wakening sleep(const outlook& o, clock::time_point until, doorway& d) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - clock::now());
     const int timeout = static_cast<int>(left.count() < 0 ? 0 : left.count() + 1);
-    const int ready = poll(doors, o.x_connection >= 0 ? 2 : 1, o.x_events_left ? 0 : timeout);
+    const int ready = poll(d.doors, d.count, o.x_events_left ? 0 : timeout);
     wakening w;
     w.x_sent = o.x_events_left;
     if (ready <= 0) return w;
-    w.x_sent = w.x_sent || (o.x_connection >= 0 && doors[1].revents != 0);
-    if (doors[0].revents & POLLIN) {
+    w.x_sent = w.x_sent || (o.x_connection >= 0 && d.doors[1].revents != 0);
+    if (d.doors[0].revents & POLLIN) {
         thread_bell.quieten();
         w.x_wanted = x_pass_wanted.exchange(false);
         w.sound_hurried = sound_hurried.exchange(false);
     }
+    w.others_opened = other_doors_opened(d);
     return w;
+}
+
+// The other doors' turn, when one opened or their time came.
+void serve_other_doors(const doorway& d, const wakening& w) {
+    if (!others_known.load()) return;
+    const clock::time_point now = clock::now();
+    if (!w.others_opened && now < others.due()) return;
+    if (others.serve(d.doors + d.others_from, d.count - d.others_from, now)) wakeup::ring();
 }
 
 void run_x_pass() {
@@ -145,7 +181,10 @@ void* run(void*) {
         const bool quiet = !at_allegros_pace && !sound_passes_wanted();
         clock::time_point until = at_allegros_pace ? next_paced : next_x;
         if (o.paced && next_paced < until) until = next_paced;
-        const wakening w = sleep(o, until);
+        if (others_known.load()) until = std::min(until, others.due());
+        doorway doors = doors_for(o);
+        const wakening w = sleep(o, until, doors);
+        serve_other_doors(doors, w);
 
         std::unique_lock<std::mutex> lock(pass_lock);
         passes_free.wait(lock, [] { return holds.load() == 0; });
@@ -262,5 +301,12 @@ void hurry_sound() {
 void after_each_x_pass(void (*chore)()) { x_pass_chore.store(chore); }
 
 void sound_passes_needed_when(bool (*is_sounding)()) { sounding.store(is_sounding); }
+
+void watch_also(const other_doors& doors) {
+    if (others_known.load()) return;
+    others = doors;
+    others_known.store(true);
+    thread_bell.ring();  // to look at them now
+}
 
 }  // namespace background

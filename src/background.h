@@ -12,6 +12,10 @@
 #ifndef QUARVELIN_BACKGROUND_H
 #define QUARVELIN_BACKGROUND_H
 
+#include <chrono>
+
+struct pollfd;
+
 namespace background {
 
 using pass = void (*)(int threaded);
@@ -51,6 +55,18 @@ void sound_passes_needed_when(bool (*sounding)());
 // A sound pass now, and every 10 ms again: the game has just started a
 // sound (any thread).
 void hurry_sound();
+
+// Doors the thread sleeps on beside the X connection, and what it does
+// when one opens or the time it names comes (the gamepad's device and the
+// folder it appears in).  Called on the thread, outside the passes' lock.
+struct other_doors {
+    int (*fill)(pollfd* doors, int room);            // the doors now
+    std::chrono::steady_clock::time_point (*due)();  // when to serve anyway
+    // What the doors said (revents set); true when the game has something
+    // to take: the game is woken then.
+    bool (*serve)(const pollfd* doors, int count, std::chrono::steady_clock::time_point now);
+};
+void watch_also(const other_doors& doors);
 
 }  // namespace background
 

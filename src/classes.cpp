@@ -13,6 +13,7 @@
 #include "classes.h"
 
 #include "assets.h"
+#include "gamepad.h"
 #include "menus.h"
 #include "myprocs.h"
 #include "sound_activity.h"
@@ -725,6 +726,14 @@ bool is_game_key(int key) {
 // P and the Pause key pause, unless the player made them game keys.
 bool is_pause_key(int key) { return !is_game_key(key) && (key == KEY_P || key == KEY_PAUSE); }
 
+// The keys a gamepad's buttons stand for in a level: the player's.
+gamepad::level_keys pad_keys() {
+    int pause = 0;
+    for (int key : {KEY_P, KEY_PAUSE})
+        if (!pause && is_pause_key(key)) pause = key;
+    return {g.left_key, g.right_key, g.rotate_key, g.down_key, pause};
+}
+
 // The whole play screen drawn again, as it was before a box covered it.
 void repaint_play_screen() {
     set_palette(asset::palette(asset::PLAY_PALETTE));
@@ -854,7 +863,10 @@ bool play_level(int level, int stones_left, int time_left, int stone_collection,
     set_palette(asset::palette(asset::PLAY_PALETTE));
     print_score();
 
-    while (p.status == game_on) play_pass(p);
+    {
+        const gamepad::in_level pad_plays(pad_keys());
+        while (p.status == game_on) play_pass(p);
+    }
 
     print_time();
     myfile.level_points(totscore);

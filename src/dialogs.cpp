@@ -4,6 +4,7 @@
 
 #include "assets.h"
 #include "classes.h"
+#include "gamepad.h"
 #include "myprocs.h"
 #include "session_end.h"
 #include "sound_activity.h"
@@ -402,6 +403,7 @@ void help_menu() {
 
     font = asset::font(asset::TEXT_FONT);
     set_palette(asset::palette(asset::TEXT_PALETTE));
+    const gamepad::pages turned_by_the_pad(PREVIOUS_PAGE, NEXT_PAGE, LEAVE_HELP);
     int p = 0;
     for (;;) {
         const int com = run_dialog(dlg[p].data(), -1);

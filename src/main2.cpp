@@ -6,6 +6,7 @@
 #include "background.h"
 #include "display.h"
 #include "folder_lock.h"
+#include "gamepad.h"
 #include "library_timers.h"
 #include "memory_probe.h"
 #include "menus.h"
@@ -119,10 +120,17 @@ void before_sleeping() {
     library_timers::take_out();
 }
 
+// On waking: the library's timers back, and what the gamepad did given
+// as keys.
+void after_waking() {
+    library_timers::put_back();
+    gamepad::give_keys();
+}
+
 void listen_once_the_thread_runs() {
-    if (!background::running()) return;
+    if (!background::running()) return wakeup::do_chores({nullptr, gamepad::give_keys});
     background::sound_passes_needed_when(sound_activity::sounding);
-    wakeup::do_chores({before_sleeping, library_timers::put_back});
+    wakeup::do_chores({before_sleeping, after_waking});
     wakeup::listen_to_the_bell();
 }
 
@@ -404,6 +412,8 @@ int play(const command_line& asked) {
 
     g = load_settings();
     remember_loaded_settings(g);
+    gamepad::load_settings();
+    gamepad::start();
     set_volume(g.sfx_vol, g.music_vol);
 
     set_color_conversion(COLORCONV_NONE);

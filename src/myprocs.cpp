@@ -5,6 +5,7 @@
 
 #include "assets.h"
 #include "button_hold.h"
+#include "gamepad.h"
 #include "library_timers.h"
 #include "wakeup.h"
 
@@ -214,6 +215,8 @@ private:
     BITMAP* before_;
 };
 
+bool is_key_field(const DIALOG& entry) { return entry.proc == d_keysetting_proc; }
+
 // One pass of the dialog loop: the held buttons count their reads by pass.
 bool next_pass(DIALOG_PLAYER* player) {
     dialog_buttons.pass_begins();
@@ -226,6 +229,7 @@ int run_dialog(DIALOG* dialog, int focus_obj) {
     const pointer_shown pointer;
     dialog_buttons.start_afresh(mouse_b);
     DIALOG_PLAYER* player = library_timers::start_dialog(dialog, focus_obj);
+    const gamepad::in_dialog pad_moves_the_focus(player, is_key_field);
     // A pass reads one key: with more waiting (a key held, a burst) the
     // next pass comes at once, unless the dialog is waiting to tell a
     // double click, when it reads none.
