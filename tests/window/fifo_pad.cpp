@@ -2,6 +2,7 @@
 #include "fifo_pad.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 namespace window_tests {
 namespace {
@@ -131,6 +133,19 @@ void FifoPad::hold_direction(Direction direction) {
 void FifoPad::tap_direction(Direction direction) {
     hold_direction(direction);
     hold_direction(Direction::kNone);
+}
+
+void FifoPad::wait_until_read(std::chrono::milliseconds limit) const {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        int unread = 0;
+        if (ioctl(fd_, FIONREAD, &unread) != 0) fail("FIONREAD " + path_);
+        if (unread == 0) return;
+        if (std::chrono::steady_clock::now() > until)
+            throw std::runtime_error("the game left " + std::to_string(unread / sizeof(JsEvent)) +
+                                     " events of the pad unread");
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 void FifoPad::unplug() {

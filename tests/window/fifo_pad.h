@@ -76,6 +76,10 @@ public:
     // A push of the d-pad and its release.
     void tap_direction(Direction direction);
 
+    // Waits until the game has read every event written so far; throws
+    // after `limit`.
+    void wait_until_read(std::chrono::milliseconds limit = std::chrono::seconds(30)) const;
+
     // The FIFO taken away and its write end closed: the game reads the end
     // of the file, as from a pad pulled out.
     void unplug();
