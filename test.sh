@@ -47,7 +47,7 @@ build_and_test "sanitizer build" build-asan --sanitize -L 'unit|display|fuzz|who
 # default action there.  So do those of another build of the library
 # (OtherLibraryBuild, OtherLibraryThread): the lookup they preload stands
 # in front of the sanitizer's own.
-thread_tests='AutomaticScale|SavedScale|Enlarged|Fullscreen|PlainWindow|WindowManager|TwoMonitors|SessionEnd'
+thread_tests='AutomaticScale|SavedScale|Enlarged|Fullscreen|PlainWindow|WindowManager|TwoMonitors|SessionEnd|Gamepad'
 build_and_test "thread sanitizer build" build-tsan --sanitize-threads -L window -R "$thread_tests" "$@"
 
 if [ "${#failed[@]}" -eq 0 ]; then
