@@ -129,7 +129,11 @@ bool other_doors_opened(const doorway& d) {
 }
 
 wakening sleep(const outlook& o, clock::time_point until, doorway& d) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - clock::now());
+    // A time already past may lie far back (a first look due "at once"):
+    // compared, never subtracted from now.
+    const clock::time_point now = clock::now();
+    const auto left = until <= now ? std::chrono::milliseconds(-1)
+                                   : std::chrono::duration_cast<std::chrono::milliseconds>(until - now);
     const int timeout = static_cast<int>(left.count() < 0 ? 0 : left.count() + 1);
     const int ready = poll(d.doors, d.count, o.x_events_left ? 0 : timeout);
     wakening w;
